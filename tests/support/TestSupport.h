@@ -1,0 +1,71 @@
+#pragma once
+// Fixtures shared by the test programs: temporary folders, free loopback
+// ports and child processes (servers) that are stopped by their process id.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system's temp folder, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes `dir` the current folder for the lifetime of the guard.
+class ScopedCurrentDir {
+ public:
+  explicit ScopedCurrentDir(const std::filesystem::path& dir);
+  ~ScopedCurrentDir();
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// Writes `bytes` to `path`, creating parent folders.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int FreeLoopbackPort();
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForLoopbackPort(int port, std::chrono::milliseconds timeout);
+
+// A child process started with an argument vector (no shell). The destructor
+// stops it by its process id (SIGTERM, then SIGKILL) and reaps it.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workdir = {},
+               const std::vector<std::string>& extra_env = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  pid_t pid() const { return pid_; }
+  bool Running();
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Runs a command to completion; returns its exit code (-1 when it did not exit).
+int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr,
+               const std::filesystem::path& workdir = {});
+
+// Folders of this checkout and its build, from the test environment.
+std::filesystem::path SourceDir();
+std::filesystem::path BinaryDir();
+
+}  // namespace testsupport
