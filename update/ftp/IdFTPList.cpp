@@ -89,9 +89,12 @@ void ParseUnixEntry(TIdFTPListItem& item, DateTime now) {
   const DateTime::Parts today = now.Decode();
   std::vector<std::string> columns = SplitColumns(item.RawLine);
 
-  // "-rw-r--r-- 1 ftp 1048576 Mar 15 10:42 name": no group column. The size
-  // then sits where the month would be; the month name shows it.
-  if (columns.size() == 8 && !columns[4].empty() && IsAsciiLetter(columns[4][0]))
+  // "-rw-r--r-- 1 ftp 1048576 Mar 15 10:42 name": no group column. The month
+  // then sits where the size would be. With exactly 8 columns any word there
+  // counts; with more (a name with blanks) only a month name, and only when
+  // the next column is not one, so no line that reads as it stands changes.
+  if (columns.size() == 8 ? !columns[4].empty() && IsAsciiLetter(columns[4][0])
+                          : columns.size() > 8 && MonthFromName(columns[4]) != 0 && MonthFromName(columns[5]) == 0)
     columns.insert(columns.begin() + 2, std::string());
   if (columns.size() < 8)
     throw EIdFTPListParseError("Too few columns in FTP listing line: " + item.RawLine);
