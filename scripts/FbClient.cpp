@@ -1,0 +1,240 @@
+#include "scripts/FbClient.h"
+
+#include <dlfcn.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/Text.h"
+#include "scripts/IBError.h"
+
+namespace fb {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kDefaultLibrary = "gds32.dll";
+#else
+constexpr const char* kDefaultLibrary = "libfbclient.so.2";
+#endif
+
+std::mutex& LoaderMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& LibraryName() {
+  static std::string name = kDefaultLibrary;
+  return name;
+}
+
+// Loaded libraries by file name. They are never unloaded: the library keeps
+// threads and handles of its own for the life of the process.
+std::map<std::string, std::unique_ptr<Api>>& Loaded() {
+  static std::map<std::string, std::unique_ptr<Api>> loaded;
+  return loaded;
+}
+
+template <typename F>
+void Resolve(void* lib, const std::string& file, const char* symbol, F& target, bool required = true) {
+  void* p = dlsym(lib, symbol);
+  if (!p && required)
+    throw EIBClientError("The Firebird client library \"" + file + "\" has no entry point " + symbol);
+  target = reinterpret_cast<F>(p);
+}
+
+std::unique_ptr<Api> Load(const std::string& file) {
+  void* lib = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    throw EIBClientError("Unable to load the Firebird client library \"" + file + "\"" +
+                         (why ? std::string(": ") + why : std::string()));
+  }
+  auto api = std::make_unique<Api>();
+  Resolve(lib, file, "isc_attach_database", api->attach_database);
+  Resolve(lib, file, "isc_detach_database", api->detach_database);
+  Resolve(lib, file, "isc_drop_database", api->drop_database);
+  Resolve(lib, file, "isc_start_multiple", api->start_multiple);
+  Resolve(lib, file, "isc_commit_transaction", api->commit_transaction);
+  Resolve(lib, file, "isc_rollback_transaction", api->rollback_transaction);
+  Resolve(lib, file, "isc_commit_retaining", api->commit_retaining);
+  Resolve(lib, file, "isc_rollback_retaining", api->rollback_retaining);
+  Resolve(lib, file, "isc_dsql_allocate_statement", api->dsql_allocate_statement);
+  Resolve(lib, file, "isc_dsql_prepare", api->dsql_prepare);
+  Resolve(lib, file, "isc_dsql_describe", api->dsql_describe);
+  Resolve(lib, file, "isc_dsql_describe_bind", api->dsql_describe_bind);
+  Resolve(lib, file, "isc_dsql_execute", api->dsql_execute);
+  Resolve(lib, file, "isc_dsql_execute2", api->dsql_execute2);
+  Resolve(lib, file, "isc_dsql_fetch", api->dsql_fetch);
+  Resolve(lib, file, "isc_dsql_free_statement", api->dsql_free_statement);
+  Resolve(lib, file, "isc_dsql_sql_info", api->dsql_sql_info);
+  Resolve(lib, file, "isc_dsql_execute_immediate", api->dsql_execute_immediate);
+  Resolve(lib, file, "isc_open_blob2", api->open_blob2);
+  Resolve(lib, file, "isc_create_blob2", api->create_blob2);
+  Resolve(lib, file, "isc_get_segment", api->get_segment);
+  Resolve(lib, file, "isc_put_segment", api->put_segment);
+  Resolve(lib, file, "isc_close_blob", api->close_blob);
+  Resolve(lib, file, "isc_cancel_blob", api->cancel_blob);
+  Resolve(lib, file, "isc_sqlcode", api->sqlcode);
+  Resolve(lib, file, "isc_vax_integer", api->vax_integer);
+  Resolve(lib, file, "fb_interpret", api->interpret, false);
+  Resolve(lib, file, "isc_interprete", api->interprete, false);
+  if (!api->interpret && !api->interprete)
+    throw EIBClientError("The Firebird client library \"" + file + "\" has no entry point fb_interpret");
+  return api;
+}
+
+void AddString(std::string& block, char code, const std::string& name, const std::string& value) {
+  if (value.size() > 255)
+    throw EIBClientError("The value of the parameter " + name + " is longer than 255 characters");
+  block += code;
+  block += static_cast<char>(value.size());
+  block += value;
+}
+
+void AddInteger(std::string& block, char code, const std::string& name, const std::string& value) {
+  auto n = text::TryStrToInt(value);
+  if (!n) throw EIBClientError("The parameter " + name + " needs an integer value, not '" + value + "'");
+  const uint32_t v = static_cast<uint32_t>(*n);
+  block += code;
+  block += '\4';
+  for (int i = 0; i < 4; ++i) block += static_cast<char>((v >> (8 * i)) & 0xFF);  // little-endian
+}
+
+struct NameValue {
+  std::string name, value;
+};
+
+NameValue SplitLine(const std::string& line) {
+  const auto eq = line.find('=');
+  if (eq == std::string::npos) return {text::LowerCase(text::Trim(line)), {}};
+  return {text::LowerCase(text::Trim(line.substr(0, eq))), line.substr(eq + 1)};
+}
+
+}  // namespace
+
+void SetClientLibraryName(const std::string& name) {
+  std::lock_guard lock(LoaderMutex());
+  LibraryName() = name;
+}
+
+std::string ClientLibraryName() {
+  std::lock_guard lock(LoaderMutex());
+  return LibraryName();
+}
+
+const Api& Client() {
+  std::lock_guard lock(LoaderMutex());
+  auto& loaded = Loaded();
+  auto it = loaded.find(LibraryName());
+  if (it == loaded.end()) it = loaded.emplace(LibraryName(), Load(LibraryName())).first;
+  return *it->second;
+}
+
+std::string StatusMessage(const Api& api, const ISC_STATUS* status) {
+  std::string message;
+  char buffer[1024];
+  const ISC_STATUS* cursor = status;
+  for (;;) {
+    ISC_LONG n;
+    if (api.interpret) {
+      n = api.interpret(buffer, sizeof buffer, &cursor);
+    } else {
+      // The old form takes a non-const vector it only advances.
+      auto* vector = const_cast<ISC_STATUS*>(cursor);
+      n = api.interprete(buffer, &vector);
+      cursor = vector;
+    }
+    if (n <= 0) break;
+    if (!message.empty()) message += "\r\n";
+    message += buffer;
+  }
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  return message;
+}
+
+void Check(const Api& api, const ISC_STATUS* status) {
+  if (!Failed(status)) return;
+  const int32_t sqlCode = api.sqlcode(status);
+  const std::string message = StatusMessage(api, status);
+  if (sqlCode == -551) throw EIBRoleError(message, sqlCode, status[1]);
+  throw EIBDatabaseError(message, sqlCode, status[1]);
+}
+
+std::string BuildDpb(const std::vector<std::string>& lines) {
+  struct Entry {
+    const char* name;
+    char code;
+    bool integer;
+  };
+  static const Entry kEntries[] = {
+      {"user_name", isc_dpb_user_name, false},         {"password", isc_dpb_password, false},
+      {"sql_role_name", isc_dpb_sql_role_name, false}, {"user_role", isc_dpb_sql_role_name, false},
+      {"lc_ctype", isc_dpb_lc_ctype, false},           {"lc_messages", isc_dpb_lc_messages, false},
+      {"num_buffers", isc_dpb_num_buffers, true},      {"connect_timeout", isc_dpb_connect_timeout, true},
+      {"sql_dialect", isc_dpb_sql_dialect, true},      {"force_write", isc_dpb_force_write, true},
+  };
+  std::string block(1, static_cast<char>(isc_dpb_version1));
+  for (const auto& line : lines) {
+    if (text::Trim(line).empty()) continue;
+    const auto [name, value] = SplitLine(line);
+    const Entry* entry = nullptr;
+    for (const auto& e : kEntries)
+      if (name == e.name) entry = &e;
+    if (!entry) throw EIBClientError("Unknown database parameter \"" + name + "\"");
+    if (entry->integer)
+      AddInteger(block, entry->code, name, value);
+    else
+      AddString(block, entry->code, name, value);
+  }
+  return block;
+}
+
+std::string BuildTpb(const std::vector<std::string>& lines) {
+  struct Entry {
+    const char* name;
+    char code;
+  };
+  static const Entry kFlags[] = {
+      {"consistency", isc_tpb_consistency},
+      {"concurrency", isc_tpb_concurrency},
+      {"shared", isc_tpb_shared},
+      {"protected", isc_tpb_protected},
+      {"exclusive", isc_tpb_exclusive},
+      {"wait", isc_tpb_wait},
+      {"nowait", isc_tpb_nowait},
+      {"read", isc_tpb_read},
+      {"write", isc_tpb_write},
+      {"ignore_limbo", isc_tpb_ignore_limbo},
+      {"read_committed", isc_tpb_read_committed},
+      {"autocommit", isc_tpb_autocommit},
+      {"rec_version", isc_tpb_rec_version},
+      {"no_rec_version", isc_tpb_no_rec_version},
+      {"restart_requests", isc_tpb_restart_requests},
+      {"no_auto_undo", isc_tpb_no_auto_undo},
+  };
+  std::string block;
+  for (const auto& line : lines) {
+    if (text::Trim(line).empty()) continue;
+    auto [name, value] = SplitLine(line);
+    if (text::StartsWith(name, "isc_tpb_")) name = name.substr(8);
+    if (block.empty()) block += static_cast<char>(isc_tpb_version3);
+    if (name == "no_savepoint") continue;
+    if (name == "lock_read" || name == "lock_write") {
+      AddString(block, name == "lock_read" ? isc_tpb_lock_read : isc_tpb_lock_write, name, value);
+      continue;
+    }
+    if (name == "lock_timeout") {
+      AddInteger(block, isc_tpb_lock_timeout, name, value);
+      continue;
+    }
+    const Entry* entry = nullptr;
+    for (const auto& e : kFlags)
+      if (name == e.name) entry = &e;
+    if (!entry) throw EIBClientError("Unknown transaction parameter \"" + name + "\"");
+    block += entry->code;
+  }
+  return block;
+}
+
+}  // namespace fb
