@@ -1,8 +1,19 @@
 #include "platform/Files.h"
 
-#include <cctype>
-#include <system_error>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+#include "platform/Exception.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +44,84 @@ std::string FindCaseInsensitive(const fs::path& dir, const std::string& name) {
   }
   return best;
 }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// '*' and '?' matching without regard to ASCII case; a '*' that fails to
+// extend is backtracked to the last star only, which keeps this linear in
+// practice.
+bool GlobMatch(std::string_view name, std::string_view mask) {
+  size_t n = 0, m = 0;
+  size_t starMask = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && Lower(mask[m]) == Lower(name[n])))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starMask = m++;
+      starName = n;
+    } else if (starMask != std::string_view::npos) {
+      m = starMask + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+DateTime FromTimespec(const timespec& ts) {
+  std::tm local{};
+  const time_t secs = ts.tv_sec;
+  localtime_r(&secs, &local);
+  const auto dt = DateTime::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                      local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
+                                      static_cast<int>(ts.tv_nsec / 1000000));
+  return dt ? *dt : DateTime();
+}
+
+[[noreturn]] void ThrowOSError(int err, const std::string& what, const fs::path& path) {
+  throw EOSError(err, what + " " + path.string() + ": " + std::strerror(err));
+}
+
+// Copies every byte of `in` to `out`; false on a read or write error.
+bool CopyContents(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    ssize_t done = 0;
+    while (done < n) {
+      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports a failed close (a late write error).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -86,6 +175,164 @@ bool FileExists(const std::string& windowsPath) {
   std::error_code ec;
   const fs::file_status st = fs::status(NativePath(windowsPath), ec);
   return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+bool MatchesWildcard(const std::string& name, const std::string& mask) {
+  if (mask.empty()) return false;
+  if (GlobMatch(name, mask)) return true;
+  // Windows lets a final ".*" match "no extension" as well.
+  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0) {
+    return GlobMatch(name, std::string_view(mask).substr(0, mask.size() - 2));
+  }
+  return false;
+}
+
+FileSearch::~FileSearch() { FindClose(); }
+
+void FileSearch::FindClose() {
+  if (dir_ != nullptr) closedir(static_cast<DIR*>(dir_));
+  dir_ = nullptr;
+}
+
+int FileSearch::FindFirst(const std::string& pattern, int attr, SearchRec& rec) {
+  FindClose();
+  size_t cut = pattern.find_last_of("\\/");
+  std::string folderPart;
+  if (cut != std::string::npos) {
+    folderPart = pattern.substr(0, cut + 1);
+  } else if (pattern.size() >= 2 && pattern[1] == ':' && std::isalpha(static_cast<unsigned char>(pattern[0]))) {
+    cut = 1;  // "C:*.txt"
+    folderPart = pattern.substr(0, 2);
+  }
+  mask_ = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  folder_ = folderPart.empty() ? fs::path(".") : NativePath(folderPart);
+  attr_ = attr;
+  dir_ = opendir(folder_.c_str());
+  if (dir_ == nullptr) return kErrorPathNotFound;
+  const int result = Advance(rec);
+  if (result != kSearchOk) {
+    FindClose();
+    return kErrorFileNotFound;
+  }
+  return kSearchOk;
+}
+
+int FileSearch::FindNext(SearchRec& rec) {
+  if (dir_ == nullptr) return kErrorNoMoreFiles;
+  return Advance(rec);
+}
+
+int FileSearch::Advance(SearchRec& rec) {
+  DIR* dir = static_cast<DIR*>(dir_);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!MatchesWildcard(name, mask_)) continue;
+    struct stat st{};
+    const fs::path full = folder_ / name;
+    if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;  // vanished meanwhile
+    int attr = 0;
+    if (S_ISDIR(st.st_mode)) {
+      attr |= faDirectory;
+    } else {
+      attr |= faArchive;
+    }
+    if (name[0] == '.' && name != "." && name != "..") attr |= faHidden;
+    if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
+    // Plain entries always match; hidden ones and folders need their bit.
+    if ((attr & ~attr_ & (faHidden | faSysFile | faDirectory)) != 0) continue;
+    rec.Name = name;
+    rec.Attr = attr;
+    rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+    rec.Time = FromTimespec(st.st_mtim);
+    return kSearchOk;
+  }
+  return kErrorNoMoreFiles;
+}
+
+std::optional<DateTime> FileModifiedAt(const std::string& windowsPath) {
+  if (windowsPath.empty()) return std::nullopt;
+  struct stat st{};
+  if (stat(NativePath(windowsPath).c_str(), &st) != 0) return std::nullopt;
+  return FromTimespec(st.st_mtim);
+}
+
+void SetFileModifiedAt(const std::string& windowsPath, DateTime when) {
+  const fs::path path = NativePath(windowsPath);
+  const DateTime::Parts p = when.Decode();
+  std::tm local{};
+  local.tm_year = p.year - 1900;
+  local.tm_mon = p.month - 1;
+  local.tm_mday = p.day;
+  local.tm_hour = p.hour;
+  local.tm_min = p.minute;
+  local.tm_sec = p.second;
+  local.tm_isdst = -1;  // let the zone rules decide whether summer time applies
+  errno = 0;
+  const time_t secs = mktime(&local);
+  if (secs == static_cast<time_t>(-1) && errno != 0) {
+    ThrowOSError(EINVAL, "Cannot set the date of", path);
+  }
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = secs;
+  times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(p.millisecond) * 1000000L;
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    ThrowOSError(errno, "Cannot set the date of", path);
+  }
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  const fs::path source = NativePath(from);
+  const fs::path target = NativePath(to);
+  if (from.empty() || to.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  Fd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  struct stat st{};
+  if (fstat(in.get(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  const mode_t mode = st.st_mode & 07777;
+
+  // With failIfExists the new file itself is created exclusively (O_EXCL does
+  // not follow a link at `to`); otherwise a temporary file beside the target
+  // is filled and renamed over it, so a failure leaves the old file whole.
+  fs::path written = target;
+  int outFd;
+  if (failIfExists) {
+    outFd = open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } else {
+    std::string tmp = target.string() + ".XXXXXX";
+    outFd = mkostemp(tmp.data(), O_CLOEXEC);
+    written = tmp;
+  }
+  if (outFd < 0) return false;
+  Fd out(outFd);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  const bool ok = CopyContents(in.get(), out.get()) && fchmod(out.get(), mode) == 0 &&
+                  futimens(out.get(), times) == 0 && out.Close() &&
+                  (failIfExists || rename(written.c_str(), target.c_str()) == 0);
+  if (!ok) {
+    const int err = errno;
+    unlink(written.c_str());
+    errno = err;
+  }
+  return ok;
+}
+
+bool DeleteFile(const std::string& windowsPath) {
+  if (windowsPath.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  return unlink(NativePath(windowsPath).c_str()) == 0;
+}
+
+void Sleep(int milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace platform

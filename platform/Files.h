@@ -17,8 +17,12 @@
 //   - "." and ".." are kept as they are; names are bytes, not re-encoded.
 // Every other function of this header takes its path through NativePath.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "platform/DateTime.h"
 
 namespace platform {
 
@@ -29,5 +33,103 @@ std::filesystem::path NativePath(const std::string& windowsPath);
 // True when `windowsPath` names an existing file: a folder does not count, a
 // symbolic link counts when it leads to something that is not a folder.
 bool FileExists(const std::string& windowsPath);
+
+// ---- Windows wildcards --------------------------------------------------
+
+// True when `name` matches the Windows wildcard `mask`: '*' stands for any run
+// of characters, '?' for exactly one, letters compare without regard to case
+// (ASCII), and a mask ending in ".*" also matches the name without that dot
+// part, as Windows does: "SCRIPT_ERRO*.*" matches "SCRIPT_ERRO_x" and "*.*"
+// matches every name. An empty mask matches nothing.
+bool MatchesWildcard(const std::string& name, const std::string& mask);
+
+// ---- Directory search ---------------------------------------------------
+
+// Attribute bits of a search entry and of the search mask.
+inline constexpr int faReadOnly = 0x01;   // the owner may not write it
+inline constexpr int faHidden = 0x02;     // a name starting with '.' (not "." or "..")
+inline constexpr int faSysFile = 0x04;    // never set here
+inline constexpr int faVolumeID = 0x08;   // never set here
+inline constexpr int faDirectory = 0x10;  // a folder (a link to a folder too)
+inline constexpr int faArchive = 0x20;    // every entry that is not a folder
+inline constexpr int faAnyFile = 0x3F;    // 63: every entry, folders listed like files
+
+// Result codes of a search (the Windows error numbers).
+inline constexpr int kSearchOk = 0;
+inline constexpr int kErrorFileNotFound = 2;  // FindFirst: nothing matches
+inline constexpr int kErrorPathNotFound = 3;  // FindFirst: the folder cannot be read
+inline constexpr int kErrorNoMoreFiles = 18;  // FindNext: no further entry
+
+// One entry found by a search.
+struct SearchRec {
+  std::string Name;  // bare name, no folder part
+  int Attr = 0;      // fa* bits
+  int64_t Size = 0;  // bytes (0 for a folder)
+  DateTime Time;     // last modification, local time
+};
+
+// A directory search with the FindFirst/FindNext rules: entries come in the
+// order the file system returns them, "." and ".." included. A plain entry
+// (neither hidden nor a folder) always matches; a hidden entry only when the
+// mask holds faHidden, a folder only when it holds faDirectory; so the mask 63
+// lists everything. Symbolic links are described by what they lead to (a
+// dangling link as a plain file). The search is closed by FindClose or by the
+// destructor.
+class FileSearch {
+ public:
+  FileSearch() = default;
+  ~FileSearch();
+  FileSearch(const FileSearch&) = delete;
+  FileSearch& operator=(const FileSearch&) = delete;
+
+  // Starts a search for `pattern`, a Windows-style path whose last component
+  // is a wildcard mask ("SCRIPT_ERRO*.*", "..\data\*.txt"); the folder part
+  // goes through NativePath, relative to the current folder. Fills `rec` with
+  // the first matching entry and returns kSearchOk, or returns
+  // kErrorFileNotFound / kErrorPathNotFound. Closes any earlier search first.
+  int FindFirst(const std::string& pattern, int attr, SearchRec& rec);
+  // The next matching entry: kSearchOk, or kErrorNoMoreFiles at the end (also
+  // when no search is open).
+  int FindNext(SearchRec& rec);
+  void FindClose();
+
+ private:
+  int Advance(SearchRec& rec);
+
+  void* dir_ = nullptr;  // DIR*
+  std::filesystem::path folder_;
+  std::string mask_;
+  int attr_ = 0;
+};
+
+// ---- Dates, copy, delete, sleep -----------------------------------------
+
+// The last-modification date-time of the file `windowsPath` in local time
+// (following symbolic links), or nullopt when it does not exist. A folder
+// gives its own date.
+std::optional<DateTime> FileModifiedAt(const std::string& windowsPath);
+
+// Sets the last-modification date-time (and the access time) of `windowsPath`
+// to `when`, taken as local time; the file system keeps what its resolution
+// allows. A symbolic link is not followed: its own date is set and its target
+// is left alone. Throws EOSError (with the system's text and the path) when it
+// cannot be set.
+void SetFileModifiedAt(const std::string& windowsPath, DateTime when);
+
+// Copies the file `from` to `to` with its contents, permission bits and
+// modification date. With `failIfExists` the copy fails when anything named
+// `to` exists (a dangling link included). Without it an existing `to` is
+// replaced as a whole (by renaming a completed copy over it; a link named `to`
+// is replaced, never written through). A failed copy leaves no partial file.
+// Returns false on failure; errno tells why.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+
+// Deletes the file `windowsPath` (a symbolic link itself, not what it leads
+// to). Returns false when it does not exist or is a folder, or cannot be
+// deleted; errno tells why.
+bool DeleteFile(const std::string& windowsPath);
+
+// Suspends the calling thread for `milliseconds` (nothing when <= 0).
+void Sleep(int milliseconds);
 
 }  // namespace platform
