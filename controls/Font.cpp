@@ -1,0 +1,92 @@
+#include "controls/Font.h"
+
+#include <QStringList>
+#include <mutex>
+
+void InstallFontSubstitutions() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // DejaVu Sans descends from the face Verdana was drawn after and has its
+    // wide letters; Liberation Sans has Arial's metrics.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Verdana"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  });
+}
+
+TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) { InstallFontSubstitutions(); }
+
+TFont::TFont(const TFont& other)
+    : name_(other.name_),
+      height_(other.height_),
+      style_(other.style_),
+      color_(other.color_),
+      quality_(other.quality_) {}
+
+TFont& TFont::operator=(const TFont& other) {
+  if (this != &other) Assign(other);
+  return *this;
+}
+
+void TFont::Assign(const TFont& other) {
+  name_ = other.name_;
+  height_ = other.height_;
+  style_ = other.style_;
+  color_ = other.color_;
+  quality_ = other.quality_;
+  Changed();
+}
+
+void TFont::SetName(const QString& name) {
+  if (name == name_) return;
+  name_ = name;
+  Changed();
+}
+
+void TFont::SetHeight(int pixels) {
+  if (pixels == height_) return;
+  height_ = pixels;
+  Changed();
+}
+
+void TFont::SetStyle(TFontStyles style) {
+  if (style == style_) return;
+  style_ = style;
+  Changed();
+}
+
+void TFont::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  Changed();
+}
+
+void TFont::SetQuality(TFontQuality quality) {
+  if (quality == quality_) return;
+  quality_ = quality;
+  Changed();
+}
+
+void TFont::Changed() {
+  if (OnChange) OnChange();
+}
+
+QFont TFont::ToQFont() const {
+  QFont font(name_);
+  font.setPixelSize(height_ > 0 ? height_ : 1);
+  font.setBold(style_ & fsBold);
+  font.setItalic(style_ & fsItalic);
+  font.setUnderline(style_ & fsUnderline);
+  font.setStrikeOut(style_ & fsStrikeOut);
+  // Kerning would make a line's width differ from the sum of its pieces, which
+  // the markup text measures one piece at a time.
+  font.setKerning(false);
+  if (quality_ == fqNonAntialiased)
+    font.setStyleStrategy(QFont::NoAntialias);
+  else if (quality_ == fqAntialiased)
+    font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
