@@ -1,0 +1,83 @@
+#include "platform/Process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using Args = std::vector<std::string>;
+
+TEST(SplitCommandLine, FollowsTheWindowsRules) {
+  struct Case {
+    std::string line;
+    Args items;
+  } cases[] = {
+      // The line the update run builds to start WinRAR.
+      {"\"C:\\Program Files\\winrar\\WinRAR.exe\" x -o+ Doviru_Mirtel.rar *.exe \".\\\"",
+       {"C:\\Program Files\\winrar\\WinRAR.exe", "x", "-o+", "Doviru_Mirtel.rar", "*.exe", ".\\"}},
+      {"\"C:\\P\\w.exe\" x a.rar *.exe \"sub dir\\\"", {"C:\\P\\w.exe", "x", "a.rar", "*.exe", "sub dir\\"}},
+      {"  prog\t a   b  ", {"prog", "a", "b"}},
+      {"\"C:\\a b\\\"x y", {"C:\\a b\\x", "y"}},  // no escapes in the program token
+      {"p a\\\\b \\\\\\\"c", {"p", "a\\\\b", "\\\"c"}},
+      {"p \"a\\\\\" b", {"p", "a\\", "b"}},       // 2n backslashes: n, the quote closes
+      {"p \"x \\\"y\\\" z\"", {"p", "x \"y\" z"}},  // 2n+1: literal quote
+      {"p \"a\"\"b\" c", {"p", "a\"b", "c"}},        // doubled quote inside quotes
+      {"p \"\" x", {"p", "", "x"}},
+      {"p ab\"c d\"e", {"p", "abc de"}},
+      {"p \"unterminated arg", {"p", "unterminated arg"}},
+      {"", {}},
+      {"   ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::SplitCommandLine(c.line), c.items) << c.line;
+}
+
+namespace {
+
+bool WaitForFile(const fs::path& path) {
+  for (int i = 0; i < 400; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(StartProcess, RunsAWindowsStylePathWithItsArgumentsAndLeavesNoZombie) {
+  TempDir dir;
+  const fs::path program = dir / "Program Files" / "WinRAR" / "WinRAR.exe";
+  // Records its arguments one a line, then renames the record into place so
+  // the test never reads it half-written.
+  testsupport::WriteFile(program,
+                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.tmp\n"
+                         "pwd >> args.tmp\nmv args.tmp args.txt\n");
+  chmod(program.c_str(), 0755);
+  testsupport::ScopedCurrentDir cwd(dir.path());
+
+  const std::string windowsPath = "C:" + dir.path().string() + "\\program files\\winrar\\winrar.exe";
+  ASSERT_TRUE(platform::StartProcess("\"" + windowsPath + "\" x -o+ Doviru_Mirtel.rar *.exe \".\\\"", 1));
+  ASSERT_TRUE(WaitForFile(dir / "args.txt"));
+  EXPECT_EQ(testsupport::ReadFile(dir / "args.txt"),
+            "x\n-o+\nDoviru_Mirtel.rar\n*.exe\n.\\\n" + fs::canonical(dir.path()).string() + "\n");
+  // The intermediate child was reaped and the program is not our child.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(StartProcess, ReportsWhatCannotBeStarted) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "notexec.exe", "#!/bin/sh\n");
+  fs::create_directories(dir / "folder.exe");
+  testsupport::ScopedCurrentDir cwd(dir.path());
+  for (const char* line : {"", "  ", "\"missing\\winrar.exe\" x", "notexec.exe", ".\\folder.exe",
+                           "no-such-program-anywhere x"}) {
+    EXPECT_FALSE(platform::StartProcess(line, 1)) << line;
+  }
+}
