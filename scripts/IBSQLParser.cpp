@@ -1,0 +1,338 @@
+#include "scripts/IBSQLParser.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+bool Is(const std::string& token, std::string_view word) { return text::UpperCase(token) == word; }
+
+// A name given to INPUT may stand between single or double quotes.
+std::string Unquote(const std::string& s) {
+  if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) {
+    return s.substr(1, s.size() - 2);
+  }
+  return s;
+}
+
+}  // namespace
+
+const char* KindName(TIBSQLKind kind) {
+  switch (kind) {
+    case TIBSQLKind::Empty:
+      return "EMPTY";
+    case TIBSQLKind::DDL:
+      return "DDL";
+    case TIBSQLKind::DML:
+      return "DML";
+    case TIBSQLKind::Set:
+      return "SET";
+    case TIBSQLKind::Term:
+      return "TERM";
+    case TIBSQLKind::Connect:
+      return "CONNECT";
+    case TIBSQLKind::CreateDatabase:
+      return "CREATE DATABASE";
+    case TIBSQLKind::DropDatabase:
+      return "DROP DATABASE";
+    case TIBSQLKind::Reconnect:
+      return "RECONNECT";
+    case TIBSQLKind::Input:
+      return "INPUT";
+    case TIBSQLKind::Commit:
+      return "COMMIT";
+    case TIBSQLKind::CommitRetaining:
+      return "COMMIT RETAINING";
+    case TIBSQLKind::Rollback:
+      return "ROLLBACK";
+    case TIBSQLKind::RollbackRetaining:
+      return "ROLLBACK RETAINING";
+    case TIBSQLKind::Savepoint:
+      return "SAVEPOINT";
+    case TIBSQLKind::ReleaseSavepoint:
+      return "RELEASE SAVEPOINT";
+    case TIBSQLKind::RollbackToSavepoint:
+      return "ROLLBACK TO SAVEPOINT";
+    case TIBSQLKind::BatchStart:
+      return "BATCH START";
+    case TIBSQLKind::BatchExecute:
+      return "BATCH EXECUTE";
+    case TIBSQLKind::Invalid:
+      return "INVALID";
+  }
+  return "?";
+}
+
+void TIBSQLParser::Start(const std::vector<std::string>& lines) {
+  lines_ = &lines;
+  next_line_ = 0;
+  input_lines_.clear();
+  next_input_ = 0;
+  buffer_.clear();
+  pos_ = 0;
+  paused_ = false;
+}
+
+bool TIBSQLParser::LinesLeft() const {
+  return next_input_ < input_lines_.size() || (lines_ != nullptr && next_line_ < lines_->size());
+}
+
+bool TIBSQLParser::BufferBlank() const {
+  for (size_t i = pos_; i < buffer_.size(); ++i) {
+    if (!IsBlank(buffer_[i])) return false;
+  }
+  return true;
+}
+
+// Appends one line (input file first, then the script), and more only while
+// the buffer holds nothing but blanks, so it never holds more than one line
+// with text in it.
+void TIBSQLParser::ReadLines() {
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    comment_close_from_ = 0;
+  }
+  do {
+    const std::string* line;
+    if (next_input_ < input_lines_.size()) {
+      line = &input_lines_[next_input_++];
+    } else if (lines_ != nullptr && next_line_ < lines_->size()) {
+      line = &(*lines_)[next_line_++];
+    } else {
+      break;
+    }
+    buffer_ += "\r\n";
+    buffer_ += *line;
+  } while (BufferBlank() && LinesLeft());
+}
+
+// Removes leading blanks, reading on while the buffer stays empty.
+void TIBSQLParser::SkipBlanks() {
+  for (;;) {
+    while (pos_ < buffer_.size() && IsBlank(buffer_[pos_])) ++pos_;
+    if (pos_ < buffer_.size() || !LinesLeft()) return;
+    ReadLines();
+  }
+}
+
+std::optional<TIBSQLStatement> TIBSQLParser::Next() {
+  for (;;) {
+    if (paused_ || (!LinesLeft() && BufferBlank())) return std::nullopt;
+    TIBSQLStatement statement;
+    if (!ReadStatement(statement)) {
+      paused_ = true;
+      return statement;
+    }
+    statement.kind = Classify(statement.tokens);
+    switch (statement.kind) {
+      case TIBSQLKind::Empty:
+        continue;
+      case TIBSQLKind::Invalid:
+        statement.error = "Invalid statement";
+        paused_ = true;
+        return statement;
+      case TIBSQLKind::Term:
+        terminator_ = statement.tokens[2];
+        return statement;
+      case TIBSQLKind::Input: {
+        std::string error;
+        if (!LoadInput(Unquote(statement.tokens[1]), error)) {
+          statement.error = error;
+          paused_ = true;
+          return statement;
+        }
+        continue;
+      }
+      default:
+        return statement;
+    }
+  }
+}
+
+bool TIBSQLParser::LoadInput(const std::string& name, std::string& error) {
+  input_lines_.clear();
+  next_input_ = 0;
+  // Names follow the Windows rules of the scripts: "\" separates folders and
+  // the case of a name does not matter (the word before the terminator arrives
+  // upper-cased).
+  std::ifstream in(platform::NativePath(name), std::ios::binary);
+  if (!in) {
+    error = "Cannot open file \"" + name + "\". " + std::strerror(errno);
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    input_lines_.push_back(std::move(line));
+  }
+  return true;
+}
+
+// Reads one statement into `statement` (text and tokens). False for a script
+// that ends inside a comment before the statement.
+bool TIBSQLParser::ReadStatement(TIBSQLStatement& statement) {
+  if (BufferBlank()) ReadLines();
+  SkipBlanks();
+  while (buffer_.compare(pos_, 2, "/*") == 0) {
+    size_t search_from = pos_ + 2;
+    size_t close;
+    while ((close = buffer_.find("*/", search_from)) == std::string::npos) {
+      if (!LinesLeft()) {
+        statement.error = "Invalid Comment";
+        return false;
+      }
+      // The comment may close right where the next line joins this one.
+      size_t keep = buffer_.size() - pos_;
+      ReadLines();  // compacts the buffer: the comment now starts at 0
+      search_from = std::max<size_t>(2, keep > 0 ? keep - 1 : 0);
+    }
+    pos_ = close + 2;
+    SkipBlanks();
+  }
+
+  in_string_ = in_name_ = in_comment_ = in_body_ = false;
+  for (;;) {
+    if (ScanToken(statement)) return true;
+    if (pos_ < buffer_.size()) continue;
+    if (!LinesLeft()) return true;  // the last statement needs no terminator
+    ReadLines();
+  }
+}
+
+bool TIBSQLParser::BodyEndsHere(const std::vector<std::string>& tokens) const {
+  size_t n = tokens.size();
+  if (n >= 2 && Is(tokens[n - 2], "END") && tokens[n - 1] == ";") return true;
+  return n == 5 && Is(tokens[0], "ALTER") && Is(tokens[1], "TRIGGER") &&
+         (Is(tokens[3], "ACTIVE") || Is(tokens[3], "INACTIVE")) && tokens[4] == ";";
+}
+
+// Scans one token from the start of the buffer. True when the statement ended.
+bool TIBSQLParser::ScanToken(TIBSQLStatement& statement) {
+  const size_t start = pos_;
+  size_t i = pos_;
+  bool token_ended = false;
+  while (i < buffer_.size() && !token_ended) {
+    if (!in_string_ && !in_name_ && !in_comment_) {
+      bool at_terminator =
+          !in_body_ && !terminator_.empty() && buffer_.compare(i, terminator_.size(), terminator_) == 0;
+      if (at_terminator || (in_body_ && BodyEndsHere(statement.tokens))) {
+        statement.text.append(buffer_, start, i - start);
+        pos_ = i;
+        if (in_body_) {
+          // The body's own "END;" ended it: its ";" is already part of the
+          // text and nothing of the buffer belongs to a terminator.
+          while (!statement.text.empty() && IsBlank(statement.text.back())) statement.text.pop_back();
+          if (!statement.text.empty() && statement.text.back() == ';') statement.text.pop_back();
+          in_body_ = false;
+        } else {
+          pos_ += terminator_.size();
+        }
+        std::string last = text::Trim(text::UpperCase(std::string_view(buffer_).substr(start, i - start)));
+        if (!last.empty()) statement.tokens.push_back(std::move(last));
+        return true;
+      }
+    }
+    const char c = buffer_[i];
+    if (!in_string_ && !in_name_) {
+      if (!in_comment_ && c == '/' && i + 1 < buffer_.size() && buffer_[i + 1] == '*') {
+        in_comment_ = true;
+        comment_close_from_ = i + 2;
+      } else if (in_comment_ && c == '/' && i >= 1 && buffer_[i - 1] == '*' && i - 1 >= comment_close_from_) {
+        in_comment_ = false;
+      }
+    }
+    if (!in_comment_) {
+      if (c == '\'' && !in_name_) {
+        in_string_ = !in_string_;
+        token_ended = !in_string_;
+      } else if (c == '"' && !in_string_) {
+        in_name_ = !in_name_;
+        token_ended = !in_name_;
+      } else if (c == ' ' && !in_string_ && !in_name_) {
+        token_ended = true;
+      }
+    }
+    ++i;
+  }
+  while (i < buffer_.size() && IsBlank(buffer_[i])) ++i;
+  statement.text.append(buffer_, start, i - start);
+  pos_ = i;
+  std::string token = text::Trim(std::string_view(buffer_).substr(start, i - start));
+  if (!token.empty()) AddToken(statement, std::move(token));
+  return false;
+}
+
+void TIBSQLParser::AddToken(TIBSQLStatement& statement, std::string token) {
+  auto& tokens = statement.tokens;
+  tokens.push_back(std::move(token));
+  if (tokens.size() == 2 && (Is(tokens[0], "CREATE") || Is(tokens[0], "ALTER")) &&
+      (Is(tokens[1], "PROCEDURE") || Is(tokens[1], "TRIGGER")) && terminator_ == ";") {
+    in_body_ = true;
+  }
+  if (!in_body_) return;
+  if (Is(tokens.back(), "END;")) {
+    tokens.back().resize(3);
+    tokens.push_back(";");
+  } else if (tokens.size() == 4 && Is(tokens[0], "ALTER") && Is(tokens[1], "TRIGGER") &&
+             (Is(tokens[3], "ACTIVE;") || Is(tokens[3], "INACTIVE;"))) {
+    tokens.back().pop_back();
+    tokens.push_back(";");
+  }
+}
+
+TIBSQLKind TIBSQLParser::Classify(const std::vector<std::string>& tokens) {
+  const size_t n = tokens.size();
+  if (n == 0) return TIBSQLKind::Empty;
+  const std::string t0 = text::UpperCase(tokens[0]);
+  const std::string t1 = n > 1 ? text::UpperCase(tokens[1]) : std::string();
+
+  if (t0 == "COMMIT") {
+    if (n != 2) return TIBSQLKind::Commit;
+    if (tokens[1] == "RETAINING") return TIBSQLKind::CommitRetaining;
+    // "COMMIT WORK" and any other two-word COMMIT fall through and end invalid.
+  }
+  if (t0 == "ROLLBACK") {
+    if (n == 1) return TIBSQLKind::Rollback;
+    if (n == 2 && tokens[1] == "RETAINING") return TIBSQLKind::RollbackRetaining;
+    if ((n == 4 && tokens[1] == "TO" && tokens[2] == "SAVEPOINT") ||
+        (n == 5 && tokens[2] == "TO" && tokens[3] == "SAVEPOINT")) {
+      return TIBSQLKind::RollbackToSavepoint;
+    }
+    return TIBSQLKind::Invalid;
+  }
+  if (t0 == "RECONNECT") return TIBSQLKind::Reconnect;
+  if (t0 == "SAVEPOINT") return TIBSQLKind::Savepoint;
+  if (n < 2) return TIBSQLKind::Invalid;
+  if (t0 == "BATCH") {
+    if (t1 == "START") return TIBSQLKind::BatchStart;
+    if (t1 == "EXECUTE") return TIBSQLKind::BatchExecute;
+    return TIBSQLKind::Invalid;
+  }
+  if (t0 == "RELEASE" && t1 == "SAVEPOINT") return TIBSQLKind::ReleaseSavepoint;
+  if (t0 == "INSERT" || t0 == "DELETE" || t0 == "SELECT" || t0 == "UPDATE" || t0 == "EXECUTE") {
+    return TIBSQLKind::DML;
+  }
+  if (t0 == "INPUT") return TIBSQLKind::Input;
+  if (t0 == "CONNECT") return TIBSQLKind::Connect;
+  if (t0 == "CREATE" && (t1 == "DATABASE" || t1 == "SCHEMA")) return TIBSQLKind::CreateDatabase;
+  if (t0 == "DROP" && t1 == "DATABASE") return TIBSQLKind::DropDatabase;
+  if (t0 == "DECLARE" || t0 == "CREATE" || t0 == "ALTER" || t0 == "GRANT" || t0 == "REVOKE" || t0 == "DROP" ||
+      (t0 == "SET" && t1 == "GENERATOR")) {
+    return TIBSQLKind::DDL;
+  }
+  if (t0 == "SET" && t1 == "STATISTICS" && n > 2 && Is(tokens[2], "INDEX")) return TIBSQLKind::DDL;
+  if (t0 != "SET") return TIBSQLKind::Invalid;
+  if (t1 == "TERM") return n == 3 ? TIBSQLKind::Term : TIBSQLKind::Invalid;
+  if (t1 == "SQL") return n == 4 && Is(tokens[2], "DIALECT") ? TIBSQLKind::Set : TIBSQLKind::Invalid;
+  if (t1 == "AUTODDL" || t1 == "STATISTICS" || t1 == "NAMES" || t1 == "SAVEPOINTS") {
+    return n == 3 ? TIBSQLKind::Set : TIBSQLKind::Invalid;
+  }
+  return TIBSQLKind::Invalid;
+}

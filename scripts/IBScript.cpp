@@ -1,0 +1,321 @@
+#include "scripts/IBScript.h"
+
+#include <algorithm>
+
+#include "platform/Text.h"
+#include "scripts/IBError.h"
+
+namespace {
+
+// Database names and connection values may stand between quotes.
+std::string Unquote(const std::string& s) {
+  if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) {
+    return s.substr(1, s.size() - 2);
+  }
+  return s;
+}
+
+TIBTransaction& Require(TIBTransaction* transaction) {
+  if (transaction == nullptr) throw EIBClientError("Transaction not assigned");
+  return *transaction;
+}
+
+TIBDatabase& Require(TIBDatabase* database) {
+  if (database == nullptr) throw EIBClientError("Database not assigned");
+  return *database;
+}
+
+}  // namespace
+
+TIBScript::TIBScript()
+    : script_{
+          "SET TERM ^ ;", "CREATE TRIGGER VERSAO_BI FOR VERSAO ACTIVE BEFORE INSERT POSITION 0 AS",
+          "BEGIN",        "  IF (NEW.VERSAO IS NULL) THEN NEW.VERSAO = '0';",
+          "END",          "^",
+          "SET TERM ; ^",
+      } {
+  ddl_.SetParamCheck(false);
+}
+
+TIBScript::~TIBScript() = default;
+
+void TIBScript::SetDatabase(TIBDatabase* database) {
+  database_ = database;
+  ddlTransaction_.SetDefaultDatabase(database);
+  ddl_.SetDatabase(database);
+  if (dml_) {
+    dml_->SetDatabase(database);
+    dml_->SetTransaction(nullptr);
+  }
+}
+
+void TIBScript::Execute() {
+  executing_ = true;
+  characterSet_.clear();
+  batch_ = false;
+  batchStatements_.clear();
+  validated_ = true;
+  parseErrorText_.clear();
+  parseErrorStatement_.clear();
+  dml_ = std::make_unique<TIBSQL>(database_, nullptr);
+  struct EndOfExecution {
+    TIBScript& script;
+    ~EndOfExecution() {
+      script.executing_ = false;
+      script.dml_.reset();
+    }
+  } end{*this};
+
+  parser_.Start(script_);
+  while (auto statement = parser_.Next()) {
+    if (!statement->error.empty()) {
+      validated_ = false;
+      parseErrorText_ = statement->error;
+      parseErrorStatement_ = statement->text;
+      if (OnParseError) OnParseError(parseErrorText_, parseErrorStatement_);
+      return;
+    }
+    if (OnParse) OnParse(*statement);
+    try {
+      Run(*statement);
+    } catch (const EIBError& e) {
+      validated_ = false;
+      parser_.Pause();
+      if (OnExecuteError) OnExecuteError(e, statement->text);
+      throw;
+    } catch (...) {
+      validated_ = false;
+      parser_.Pause();
+      throw;
+    }
+  }
+}
+
+void TIBScript::Run(const TIBSQLStatement& statement) {
+  const auto& tokens = statement.tokens;
+  if (batch_) {
+    switch (statement.kind) {
+      case TIBSQLKind::DDL:
+      case TIBSQLKind::DML:
+        batchStatements_.push_back(statement.text);
+        return;
+      case TIBSQLKind::Term:
+        return;
+      case TIBSQLKind::BatchExecute:
+        RunBatch();
+        return;
+      default:
+        throw EIBClientError("Only DDL and DML (excluding Select statements) allowed within a Batch block");
+    }
+  }
+  switch (statement.kind) {
+    case TIBSQLKind::DDL:
+      RunDDL(statement.text);
+      break;
+    case TIBSQLKind::DML:
+      RunDML(statement.text);
+      break;
+    case TIBSQLKind::Set:
+      RunSet(tokens);
+      break;
+    case TIBSQLKind::Term:
+      // The splitter has already taken the new terminator for what follows.
+      SetTerminator(text::Trim(tokens[2]));
+      break;
+    case TIBSQLKind::Commit:
+      EndTransactions(true, false);
+      break;
+    case TIBSQLKind::CommitRetaining:
+      EndTransactions(true, true);
+      break;
+    case TIBSQLKind::Rollback:
+      EndTransactions(false, false);
+      break;
+    case TIBSQLKind::RollbackRetaining:
+      EndTransactions(false, true);
+      break;
+    // Firebird runs savepoints as statements of the transaction they belong to.
+    case TIBSQLKind::Savepoint:
+      Require(database_).ExecuteImmediate("SAVEPOINT " + tokens[1], Require(transaction_));
+      break;
+    case TIBSQLKind::ReleaseSavepoint:
+      Require(database_).ExecuteImmediate("RELEASE SAVEPOINT " + tokens[2], Require(transaction_));
+      break;
+    case TIBSQLKind::RollbackToSavepoint:
+      Require(database_).ExecuteImmediate("ROLLBACK TO SAVEPOINT " + tokens.back(), Require(transaction_));
+      break;
+    case TIBSQLKind::Connect:
+      RunConnect(tokens);
+      break;
+    case TIBSQLKind::CreateDatabase:
+      RunCreateDatabase(tokens);
+      break;
+    case TIBSQLKind::DropDatabase:
+      Require(database_).DropDatabase();
+      break;
+    case TIBSQLKind::Reconnect:
+      Reopen(Require(database_), true);
+      break;
+    case TIBSQLKind::BatchStart:
+      batch_ = true;
+      batchStatements_.clear();
+      break;
+    case TIBSQLKind::BatchExecute:
+      RunBatch();
+      break;
+    case TIBSQLKind::Empty:
+    case TIBSQLKind::Input:
+    case TIBSQLKind::Invalid:
+      break;  // the splitter does not hand these on
+  }
+}
+
+void TIBScript::RunDDL(const std::string& sql) {
+  TIBTransaction& transaction = autoDDL_ ? ddlTransaction_ : Require(transaction_);
+  if (!transaction.InTransaction()) transaction.StartTransaction();
+  ddl_.SetTransaction(&transaction);
+  ddl_.SetSQL(sql);
+  try {
+    ddl_.ExecQuery();
+  } catch (const EIBError&) {
+    if (autoDDL_ && transaction.InTransaction()) {
+      try {
+        transaction.Rollback();
+      } catch (const EIBError&) {
+        // The statement's own error is the one worth reporting.
+      }
+    }
+    throw;
+  }
+  if (autoDDL_) transaction.Commit();
+}
+
+void TIBScript::RunDML(const std::string& sql) {
+  if (dml_->Open()) dml_->Close();
+  TIBTransaction* transaction = dml_->Transaction();
+  if (transaction == nullptr) {
+    // A connection without a default transaction: use the script transaction.
+    transaction = &Require(transaction_);
+    dml_->SetTransaction(transaction);
+  }
+  if (!transaction->InTransaction()) transaction->StartTransaction();
+  dml_->SetSQL(sql);
+  dml_->ExecQuery();
+}
+
+void TIBScript::RunSet(const std::vector<std::string>& tokens) {
+  const std::string setting = text::UpperCase(tokens[1]);
+  if (setting == "AUTODDL") {
+    autoDDL_ = tokens[2] == "ON";
+  } else if (setting == "SQL") {
+    sqlDialect_ = text::StrToInt(tokens[3]);
+    TIBDatabase& database = Require(database_);
+    if (database.SQLDialect() != sqlDialect_) {
+      const bool connected = database.Connected();
+      Reopen(database, false);
+      database.SetSQLDialect(sqlDialect_);
+      if (connected) database.Open();
+    }
+  } else if (setting == "NAMES") {
+    characterSet_ = tokens[2];
+  } else if (setting == "SAVEPOINTS") {
+    auto& params = Require(transaction_).Params();
+    auto found = std::find(params.begin(), params.end(), "no_savepoint");
+    if (tokens[2] == "OFF") {
+      if (found == params.end()) params.push_back("no_savepoint");
+    } else if (found != params.end()) {
+      params.erase(found);
+    }
+  }
+  // SET STATISTICS (without INDEX) changes nothing here.
+}
+
+// Closes `database` and, when `open`, opens it again. The runner's
+// transactions on it are committed first: closing would roll them back, and
+// a dialect change or a reconnect in the middle of a script must not undo
+// the statements before it without a word.
+void TIBScript::Reopen(TIBDatabase& database, bool open) {
+  if (database.Connected()) {
+    for (TIBTransaction* transaction : {transaction_, &ddlTransaction_, database.DefaultTransaction()}) {
+      if (transaction != nullptr && transaction->DefaultDatabase() == &database &&
+          transaction->InTransaction()) {
+        transaction->Commit();
+      }
+    }
+    database.Close();
+  }
+  if (open) database.Open();
+}
+
+void TIBScript::EndTransactions(bool commit, bool retaining) {
+  for (TIBTransaction* transaction : {transaction_, &ddlTransaction_}) {
+    if (transaction == nullptr || !transaction->InTransaction()) continue;
+    if (commit) {
+      retaining ? transaction->CommitRetaining() : transaction->Commit();
+    } else {
+      retaining ? transaction->RollbackRetaining() : transaction->Rollback();
+    }
+  }
+}
+
+// CONNECT and CREATE DATABASE work on a connection of the runner's own, so
+// that the connection and transaction it was given stay as they were.
+void TIBScript::UseOwnConnection() {
+  if (ownDatabase_ && database_ == ownDatabase_.get()) return;
+  auto database = std::make_unique<TIBDatabase>();
+  auto transaction = std::make_unique<TIBTransaction>();
+  database->SetLoginPrompt(false);
+  database->SetDefaultTransaction(transaction.get());
+  transaction->SetDefaultDatabase(database.get());
+  SetDatabase(database.get());
+  transaction_ = transaction.get();
+  ownTransaction_ = std::move(transaction);
+  ownDatabase_ = std::move(database);
+}
+
+void TIBScript::RunConnect(const std::vector<std::string>& tokens) {
+  UseOwnConnection();
+  TIBDatabase& database = *database_;
+  Reopen(database, false);
+  database.SetSQLDialect(sqlDialect_);
+  auto& params = database.Params();
+  params.clear();
+  database.SetDatabaseName(Unquote(tokens[1]));
+  for (size_t i = 2; i + 1 < tokens.size(); i += 2) {
+    const std::string keyword = text::UpperCase(tokens[i]);
+    const char* name = keyword == "USER"       ? "user_name"
+                       : keyword == "PASSWORD" ? "password"
+                       : keyword == "ROLE"     ? "user_role"
+                                               : nullptr;
+    if (name != nullptr) params.push_back(std::string(name) + "=" + Unquote(tokens[i + 1]));
+  }
+  if (!characterSet_.empty()) params.push_back("lc_ctype=" + characterSet_);
+  database.Open();
+}
+
+void TIBScript::RunCreateDatabase(const std::vector<std::string>& tokens) {
+  UseOwnConnection();
+  TIBDatabase& database = *database_;
+  Reopen(database, false);
+  database.SetDatabaseName(Unquote(tokens[2]));
+  auto& params = database.Params();
+  params.clear();
+  for (size_t i = 3; i + 1 < tokens.size(); i += 2) params.push_back(tokens[i] + " " + tokens[i + 1]);
+  database.SetSQLDialect(sqlDialect_);
+  database.CreateDatabase();
+}
+
+// Firebird's client has no call that runs several statements at once: the
+// collected statements run one by one, in order, in the script transaction,
+// as they are written (no parameters). The first failure stops the batch and
+// passes on; the statements before it stay in the script transaction, like
+// any DML. BATCH EXECUTE also ends the batch block.
+void TIBScript::RunBatch() {
+  std::vector<std::string> statements = std::move(batchStatements_);
+  batchStatements_.clear();
+  batch_ = false;
+  TIBDatabase& database = Require(database_);
+  TIBTransaction& transaction = Require(transaction_);
+  if (!transaction.InTransaction()) transaction.StartTransaction();
+  for (const auto& sql : statements) database.ExecuteImmediate(sql, transaction);
+}

@@ -1,0 +1,189 @@
+// The statement splitter and its classification, from a table of scripts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripts/IBSQLParser.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& script) {
+  std::vector<std::string> lines;
+  if (script.empty()) return lines;
+  size_t start = 0;
+  for (;;) {
+    size_t end = script.find('\n', start);
+    lines.push_back(script.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// Each statement as "KIND: text", the text with CR LF shown as "\n" and
+// trailing blanks dropped; a parse error as "error <message>: text".
+std::vector<std::string> Split(const std::string& script) {
+  const std::vector<std::string> lines = Lines(script);
+  TIBSQLParser parser;
+  parser.Start(lines);
+  std::vector<std::string> out;
+  while (auto statement = parser.Next()) {
+    std::string text;
+    for (size_t i = 0; i < statement->text.size(); ++i) {
+      if (statement->text.compare(i, 2, "\r\n") == 0) {
+        text += '\n';
+        ++i;
+      } else {
+        text += statement->text[i];
+      }
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    out.push_back(
+        (statement->error.empty() ? std::string(KindName(statement->kind)) : "error " + statement->error) +
+        ": " + text);
+  }
+  return out;
+}
+
+using Expected = std::vector<std::string>;
+
+TEST(SQLParser, SplitsAndClassifiesStatements) {
+  struct Case {
+    const char* name;
+    std::string script;
+    Expected statements;
+  } cases[] = {
+      {"empty script", "", {}},
+      {"blank lines only", "\n  \n\t\n", {}},
+      {"set term around a trigger ending in end",
+       "SET TERM ^ ;\n"
+       "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT AS\n"
+       "BEGIN\n"
+       "  NEW.A = 1;\n"
+       "end\n"
+       "^\n"
+       "SET TERM ; ^\n"
+       "INSERT INTO T VALUES (1);",
+       {"TERM: SET TERM ^",
+        "DDL: CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT AS\nBEGIN\n  NEW.A = 1;\nend",
+        "TERM: SET TERM ;", "DML: INSERT INTO T VALUES (1)"}},
+      {"procedure body with inner terminators ends at END;",
+       "CREATE PROCEDURE P (X INTEGER) RETURNS (Y INTEGER) AS\n"
+       "BEGIN\n"
+       "  Y = X + 1;\n"
+       "  SUSPEND;\n"
+       "END;\n"
+       "INSERT INTO T VALUES (2);",
+       {"DDL: CREATE PROCEDURE P (X INTEGER) RETURNS (Y INTEGER) AS\nBEGIN\n  Y = X + 1;\n  SUSPEND;\nEND",
+        "DML: INSERT INTO T VALUES (2)"}},
+      {"END; followed by a statement on the same line",
+       "create procedure p as begin exit; end; insert into t values (3);",
+       {"DDL: create procedure p as begin exit; end", "DML: insert into t values (3)"}},
+      {"alter trigger ends at its state word",
+       "ALTER TRIGGER T_BI INACTIVE;\nALTER TRIGGER T_BI ACTIVE;\nDELETE FROM T;",
+       {"DDL: ALTER TRIGGER T_BI INACTIVE", "DDL: ALTER TRIGGER T_BI ACTIVE", "DML: DELETE FROM T"}},
+      {"terminators inside strings, names and comments",
+       "INSERT INTO T (S) VALUES ('a;b');\n"
+       "INSERT INTO \"My;T\" VALUES (1);\n"
+       "INSERT /* ; */ INTO T VALUES (3);\n"
+       "INSERT INTO T (S) VALUES ('two\n"
+       "lines; here');",
+       {"DML: INSERT INTO T (S) VALUES ('a;b')", "DML: INSERT INTO \"My;T\" VALUES (1)",
+        "DML: INSERT /* ; */ INTO T VALUES (3)", "DML: INSERT INTO T (S) VALUES ('two\nlines; here')"}},
+      {"terminator of any length, case-sensitive",
+       "SET TERM GO ;\nINSERT INTO T VALUES ('go') go\nINSERT INTO T VALUES (1)GO\nSET TERM ; GO",
+       {"TERM: SET TERM GO", "DML: INSERT INTO T VALUES ('go') go\nINSERT INTO T VALUES (1)",
+        "TERM: SET TERM ;"}},
+      {"tab after the first word joins it to the next",
+       "SELECT\t* FROM T;\nINSERT INTO T VALUES (1);",
+       {"error Invalid statement: SELECT\t* FROM T"}},
+      {"first word at the end of a line", "SELECT\n* FROM T;", {"DML: SELECT\n* FROM T"}},
+      {"a line comment is not skipped and stops the script",
+       "INSERT INTO T VALUES (1);\n-- adds the table; then more\nCREATE TABLE X (A INTEGER);",
+       {"DML: INSERT INTO T VALUES (1)", "error Invalid statement: -- adds the table"}},
+      {"commit forms",
+       "COMMIT;\ncommit retaining;\nrollback retaining;\nROLLBACK;\nCOMMIT WORK;\nCOMMIT;",
+       {"COMMIT: COMMIT", "COMMIT RETAINING: commit retaining", "ROLLBACK RETAINING: rollback retaining",
+        "ROLLBACK: ROLLBACK", "error Invalid statement: COMMIT WORK"}},
+      {"only the word before the terminator is upper-cased",
+       "commit retaining",
+       {"error Invalid statement: commit retaining"}},
+      {"recreate is not known",
+       "RECREATE TABLE X (A INTEGER);",
+       {"error Invalid statement: RECREATE TABLE X (A INTEGER)"}},
+      {"last statement without terminator",
+       "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2)",
+       {"DML: INSERT INTO T VALUES (1)", "DML: INSERT INTO T VALUES (2)"}},
+      {"blank lines, leading and trailing comments are skipped",
+       "/* header; still\n the header */ \n\nINSERT INTO T VALUES (1);\n\n\n/* trailing */\n\n",
+       {"DML: INSERT INTO T VALUES (1)"}},
+      {"comment that does not close itself on its opening slash",
+       "/*/ ; */ DELETE FROM T;",
+       {"DML: DELETE FROM T"}},
+      {"unterminated leading comment",
+       "DELETE FROM T;\n/* never closed;\nDELETE FROM U;",
+       {"DML: DELETE FROM T", "error Invalid Comment: "}},
+      {"other kinds",
+       "SET GENERATOR G TO 5; SET STATISTICS INDEX I; SET SQL DIALECT 3; SET AUTODDL OFF;\n"
+       "SET NAMES WIN1252; SET SAVEPOINTS ON; SAVEPOINT S1; RELEASE SAVEPOINT S1;\n"
+       "ROLLBACK TO SAVEPOINT S1; ROLLBACK WORK TO SAVEPOINT S1; EXECUTE PROCEDURE P;\n"
+       "GRANT SELECT ON T TO PUBLIC; DECLARE EXTERNAL FUNCTION F; RECONNECT;\n"
+       "CONNECT 'x.fdb' USER 'A'; CREATE DATABASE 'y.fdb'; CREATE SCHEMA 'z.fdb'; DROP DATABASE;\n"
+       "BATCH START; BATCH EXECUTE; UPDATE T SET A = 1;",
+       {"DDL: SET GENERATOR G TO 5",
+        "DDL: SET STATISTICS INDEX I",
+        "SET: SET SQL DIALECT 3",
+        "SET: SET AUTODDL OFF",
+        "SET: SET NAMES WIN1252",
+        "SET: SET SAVEPOINTS ON",
+        "SAVEPOINT: SAVEPOINT S1",
+        "RELEASE SAVEPOINT: RELEASE SAVEPOINT S1",
+        "ROLLBACK TO SAVEPOINT: ROLLBACK TO SAVEPOINT S1",
+        "ROLLBACK TO SAVEPOINT: ROLLBACK WORK TO SAVEPOINT S1",
+        "DML: EXECUTE PROCEDURE P",
+        "DDL: GRANT SELECT ON T TO PUBLIC",
+        "DDL: DECLARE EXTERNAL FUNCTION F",
+        "RECONNECT: RECONNECT",
+        "CONNECT: CONNECT 'x.fdb' USER 'A'",
+        "CREATE DATABASE: CREATE DATABASE 'y.fdb'",
+        "CREATE DATABASE: CREATE SCHEMA 'z.fdb'",
+        "DROP DATABASE: DROP DATABASE",
+        "BATCH START: BATCH START",
+        "BATCH EXECUTE: BATCH EXECUTE",
+        "DML: UPDATE T SET A = 1"}},
+      {"set term without a terminator", "SET TERM;", {"error Invalid statement: SET TERM"}},
+      {"set with a wrong word count", "SET AUTODDL;", {"error Invalid statement: SET AUTODDL"}},
+      {"unknown set", "SET TRANSACTION;", {"error Invalid statement: SET TRANSACTION"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Split(c.script), c.statements) << c.name;
+}
+
+TEST(SQLParser, TokensKeepTheirCaseExceptTheLastBeforeTheTerminator) {
+  const std::vector<std::string> lines = {"  /* lead */ insert into t", "values ('a b', \"x y\") ;"};
+  TIBSQLParser parser;
+  parser.Start(lines);
+  auto statement = parser.Next();
+  ASSERT_TRUE(statement);
+  EXPECT_EQ(statement->text, "insert into t\r\nvalues ('a b', \"x y\") ");
+  EXPECT_EQ(statement->tokens,
+            (std::vector<std::string>{"insert", "into", "t", "values", "('a b'", ",", "\"x y\"", ")"}));
+  EXPECT_FALSE(parser.Next());
+}
+
+TEST(SQLParser, InputReadsTheNamedFileBeforeGoingOn) {
+  testsupport::TempDir dir;
+  testsupport::ScopedCurrentDir cwd(dir.path());
+  // The word before the terminator arrives upper-cased; the name is still found.
+  testsupport::WriteFile(dir / "more.sql", "INSERT INTO T VALUES (2);\r\nINSERT INTO T VALUES (3);\r\n");
+  EXPECT_EQ(Split("INSERT INTO T VALUES (1);\nINPUT 'more.sql';\nINSERT INTO T VALUES (4);"),
+            (Expected{"DML: INSERT INTO T VALUES (1)", "DML: INSERT INTO T VALUES (2)",
+                      "DML: INSERT INTO T VALUES (3)", "DML: INSERT INTO T VALUES (4)"}));
+
+  auto result = Split("INPUT missing.sql;\nINSERT INTO T VALUES (1);");
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0].rfind("error Cannot open file \"MISSING.SQL\".", 0), 0u) << result[0];
+}
+
+}  // namespace
