@@ -49,12 +49,12 @@ struct LineCase {
 
 TEST(ListingParser, LinesGiveTheirFields) {
   const LineCase cases[] = {
-      {"file, time of day", flfUnix, "-rw-r--r--   1 ftp  ftp   1048576 Mar 15 10:42 Doviru_Mirtel.rar", ekFile,
-       1048576, At(2026, 3, 15, 10, 42, 0, 999), "Doviru_Mirtel.rar"},
+      {"file, time of day", flfUnix, "-rw-r--r--   1 ftp  ftp   1048576 Mar 15 10:42 Doviru_Mirtel.rar",
+       ekFile, 1048576, At(2026, 3, 15, 10, 42, 0, 999), "Doviru_Mirtel.rar"},
       {"folder, year", flfUnix, "drwxr-xr-x   2 ftp  ftp      4096 Nov 30  2005 Arquivos_dlls", ekDirectory,
        4096, At(2005, 11, 30, 0, 0, 0, 999), "Arquivos_dlls"},
-      {"link", flfUnix, "lrwxrwxrwx   1 ftp  ftp        11 Jan 02 09:05 atual -> Doviru_Mirtel.rar", ekLink, 11,
-       At(2026, 1, 2, 9, 5, 0, 999), "atual", "Doviru_Mirtel.rar"},
+      {"link", flfUnix, "lrwxrwxrwx   1 ftp  ftp        11 Jan 02 09:05 atual -> Doviru_Mirtel.rar", ekLink,
+       11, At(2026, 1, 2, 9, 5, 0, 999), "atual", "Doviru_Mirtel.rar"},
       {"link without arrow", flfUnix, "lrwxrwxrwx 1 ftp ftp 11 Jan 02 09:05 atual", ekLink, 11,
        At(2026, 1, 2, 9, 5, 0, 999), "atual"},
       {"link target with blanks, split at the first arrow", flfUnix,
@@ -66,7 +66,8 @@ TEST(ListingParser, LinesGiveTheirFields) {
        At(2026, 6, 30, 8, 0, 0, 999), "x"},
       {"runs of blanks in a name become one", flfUnix, "-rw-r--r-- 1 ftp ftp 7 Mar 15 2024 Nota   fiscal.txt",
        ekFile, 7, At(2024, 3, 15, 0, 0, 0, 999), "Nota fiscal.txt"},
-      {"no name", flfUnix, "-rw-r--r-- 1 ftp ftp 0 Feb 29 2024", ekFile, 0, At(2024, 2, 29, 0, 0, 0, 999), ""},
+      {"no name", flfUnix, "-rw-r--r-- 1 ftp ftp 0 Feb 29 2024", ekFile, 0, At(2024, 2, 29, 0, 0, 0, 999),
+       ""},
       {"unreadable day, year, size and time read as today, this year, 0", flfUnix,
        "-rw-r--r-- 1 ftp ftp big Mar ?? ?:? x", ekFile, 0, At(2026, 3, 15, 0, 0, 0, 999), "x"},
       {"bytes above 127 kept as they came", flfUnix, "-rw-r--r-- 1 ftp ftp 5 Mar 15 2024 a\xc3\xa7\xe3o\x01",
@@ -90,7 +91,8 @@ TEST(ListingParser, LinesGiveTheirFields) {
        At(2006, 3, 15, 23, 59, 58), "a"},
       {"DOS year 75 lies after the window start", flfDos, "01-02-75  10:00AM 1 a", ekFile, 1,
        At(2075, 1, 2, 10, 0), "a"},
-      {"DOS year 76 starts the window", flfDos, "01-02-76  10:00AM 1 a", ekFile, 1, At(1976, 1, 2, 10, 0), "a"},
+      {"DOS year 76 starts the window", flfDos, "01-02-76  10:00AM 1 a", ekFile, 1, At(1976, 1, 2, 10, 0),
+       "a"},
       {"DOS impossible date gives 0", flfDos, "02-30-06  10:00AM 1 a", ekFile, 1, DateTime(), "a"},
       {"DOS garbage date gives 0", flfDos, "ab-cd-ef  10:00AM 1 a", ekFile, 1, DateTime(), "a"},
       {"DOS short line", flfDos, "03-15", ekFile, 0, DateTime(), ""},
@@ -112,10 +114,10 @@ TEST(ListingParser, LinesGiveTheirFields) {
 }
 
 TEST(ListingParser, UnixColumnsFillOwnerGroupRightsAndLinks) {
-  TIdFTPListItems items = Load(flfUnix, {"drwsr-S--T  12 maria  vendas 4096 Nov 30 2005 a",
-                                         "-rw-r--r-- 1 ftp 1048576 Mar 15 10:42 no group.rar",
-                                         "-r 1 o g 2 Mar 15 10:42 short-mode",
-                                         "-rw-r--r-- 1 ftp 10 Mar 15 10:42 nogroup"});
+  TIdFTPListItems items =
+      Load(flfUnix, {"drwsr-S--T  12 maria  vendas 4096 Nov 30 2005 a",
+                     "-rw-r--r-- 1 ftp 1048576 Mar 15 10:42 no group.rar",
+                     "-r 1 o g 2 Mar 15 10:42 short-mode", "-rw-r--r-- 1 ftp 10 Mar 15 10:42 nogroup"});
   ASSERT_EQ(items.Count(), 4);
   EXPECT_EQ(items[0].OwnerRights, "rws");
   EXPECT_EQ(items[0].GroupRights, "r-S");
@@ -150,16 +152,16 @@ TEST(ListingParser, UnixColumnsFillOwnerGroupRightsAndLinks) {
 
 TEST(ListingParser, UnixLinesThatCannotBeReadFail) {
   const char* bad[] = {
-      "-rw-r--r-- 1 ftp ftp 7 Sept 15 2024 x",      // only the three-letter English names
-      "-rw-r--r-- 1 ftp ftp 7 Mär 15 2024 x",       // localised month
-      "-rw-r--r-- 1 ftp ftp 7 Feb 29 2025 x",       // not a leap year
-      "-rw-r--r-- 1 ftp ftp 7 Apr 31 2025 x",       // 30-day month
-      "-rw-r--r-- 1 ftp ftp 7 Apr 1 24:00 x",       // hour
-      "-rw-r--r-- 1 ftp ftp 7 Apr 1 10:60 x",       // minute
-      "-rw-r--r-- 1 ftp ftp 7 Apr 0 2025 x",        // day 0
-      "-rw-r--r-- 1 ftp ftp 7 Apr 1 0 x",           // year 0
-      "-rw-r--r-- 1 ftp Apr 1 10:00",               // too few columns
-      "-rw-r--r--",                                 //
+      "-rw-r--r-- 1 ftp ftp 7 Sept 15 2024 x",  // only the three-letter English names
+      "-rw-r--r-- 1 ftp ftp 7 Mär 15 2024 x",   // localised month
+      "-rw-r--r-- 1 ftp ftp 7 Feb 29 2025 x",   // not a leap year
+      "-rw-r--r-- 1 ftp ftp 7 Apr 31 2025 x",   // 30-day month
+      "-rw-r--r-- 1 ftp ftp 7 Apr 1 24:00 x",   // hour
+      "-rw-r--r-- 1 ftp ftp 7 Apr 1 10:60 x",   // minute
+      "-rw-r--r-- 1 ftp ftp 7 Apr 0 2025 x",    // day 0
+      "-rw-r--r-- 1 ftp ftp 7 Apr 1 0 x",       // year 0
+      "-rw-r--r-- 1 ftp Apr 1 10:00",           // too few columns
+      "-rw-r--r--",                             //
   };
   for (const char* line : bad) {
     SCOPED_TRACE(line);
@@ -226,8 +228,8 @@ TEST(ListingParser, DetectsTheLayoutFromTheFirstLine) {
 // Whole listings.
 
 TEST(ListingParser, LoadingSkipsTheTotalLineAndBlankLines) {
-  TIdFTPListItems items = Load(flfUnix, {"total 24", "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a", " \t ",
-                                         "", "drwxr-xr-x 2 ftp ftp 4096 Nov 30 2005 b"});
+  TIdFTPListItems items = Load(flfUnix, {"total 24", "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a", " \t ", "",
+                                         "drwxr-xr-x 2 ftp ftp 4096 Nov 30 2005 b"});
   EXPECT_EQ(Names(items), (std::vector<std::string>{"a", "b"}));
 
   // Only the Unix layout has a total line; elsewhere it is a line like any other.
@@ -243,10 +245,9 @@ TEST(ListingParser, LoadingSkipsTheTotalLineAndBlankLines) {
 }
 
 TEST(ListingParser, AFailingLineEmptiesWhatCameBefore) {
-  TIdFTPListItems items = Load(flfUnix, {"-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a",
-                                         "-rw-r--r-- 1 ftp ftp 1 Sept 15 10:42 b",
-                                         "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 c",
-                                         "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 d"});
+  TIdFTPListItems items =
+      Load(flfUnix, {"-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a", "-rw-r--r-- 1 ftp ftp 1 Sept 15 10:42 b",
+                     "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 c", "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 d"});
   EXPECT_EQ(Names(items), (std::vector<std::string>{"c", "d"}));
 
   EXPECT_EQ(Load(flfUnix, {"-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a", "garbage"}).Count(), 0);
@@ -280,8 +281,8 @@ TEST(ListingParser, ReadingOutsideTheEntriesRaisesTheIndexError) {
 TEST(ListingParser, TheClockPlacesTimeOfDayEntriesAndTwoDigitYears) {
   // 1 January: a December entry is from last year, a January one from this year.
   const LocalClock new_year = FixedClock(At(2027, 1, 1, 0, 5));
-  TIdFTPListItems unix = Load(flfUnix, {"-rw-r--r-- 1 a b 1 Dec 31 23:59 old", "-rw-r--r-- 1 a b 1 Jan 01 00:01 new"},
-                              new_year);
+  TIdFTPListItems unix =
+      Load(flfUnix, {"-rw-r--r-- 1 a b 1 Dec 31 23:59 old", "-rw-r--r-- 1 a b 1 Jan 01 00:01 new"}, new_year);
   ASSERT_EQ(unix.Count(), 2);
   EXPECT_EQ(unix[0].ModifiedAt, At(2026, 12, 31, 23, 59, 0, 999));
   EXPECT_EQ(unix[1].ModifiedAt, At(2027, 1, 1, 0, 1, 0, 999));

@@ -2,8 +2,8 @@
 // for a folder whose files, times and modes this test sets itself.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>

@@ -93,11 +93,11 @@ void ParseUnixEntry(TIdFTPListItem& item, DateTime now) {
   // then sits where the size would be. With exactly 8 columns any word there
   // counts; with more (a name with blanks) only a month name, and only when
   // the next column is not one, so no line that reads as it stands changes.
-  if (columns.size() == 8 ? !columns[4].empty() && IsAsciiLetter(columns[4][0])
-                          : columns.size() > 8 && MonthFromName(columns[4]) != 0 && MonthFromName(columns[5]) == 0)
+  if (columns.size() == 8
+          ? !columns[4].empty() && IsAsciiLetter(columns[4][0])
+          : columns.size() > 8 && MonthFromName(columns[4]) != 0 && MonthFromName(columns[5]) == 0)
     columns.insert(columns.begin() + 2, std::string());
-  if (columns.size() < 8)
-    throw EIdFTPListParseError("Too few columns in FTP listing line: " + item.RawLine);
+  if (columns.size() < 8) throw EIdFTPListParseError("Too few columns in FTP listing line: " + item.RawLine);
 
   const std::string& mode = columns[0];
   switch (mode.empty() ? '\0' : text::UpperCase(mode.substr(0, 1))[0]) {
