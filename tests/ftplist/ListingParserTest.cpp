@@ -231,6 +231,10 @@ TEST(ListingParser, LoadingSkipsTheTotalLineAndBlankLines) {
   TIdFTPListItems items = Load(flfUnix, {"total 24", "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a", " \t ", "",
                                          "drwxr-xr-x 2 ftp ftp 4096 Nov 30 2005 b"});
   EXPECT_EQ(Names(items), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(items[1].ListingLine, 4);
+  EXPECT_EQ(items.EntryForLine(0), nullptr);
+  EXPECT_EQ(items.EntryForLine(2), nullptr);
+  EXPECT_EQ(items.EntryForLine(4), &items[1]);
 
   // Only the Unix layout has a total line; elsewhere it is a line like any other.
   TIdFTPListItems bare = Load(flfNoDetails, {"total 24", "a"});
@@ -249,6 +253,12 @@ TEST(ListingParser, AFailingLineEmptiesWhatCameBefore) {
       Load(flfUnix, {"-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a", "-rw-r--r-- 1 ftp ftp 1 Sept 15 10:42 b",
                      "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 c", "-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 d"});
   EXPECT_EQ(Names(items), (std::vector<std::string>{"c", "d"}));
+  // Each remaining entry still knows its line.
+  EXPECT_EQ(items.EntryForLine(0), nullptr);
+  EXPECT_EQ(items.EntryForLine(1), nullptr);
+  ASSERT_NE(items.EntryForLine(3), nullptr);
+  EXPECT_EQ(items.EntryForLine(3)->EntryName, "d");
+  EXPECT_EQ(items.EntryForLine(4), nullptr);
 
   EXPECT_EQ(Load(flfUnix, {"-rw-r--r-- 1 ftp ftp 1 Mar 15 10:42 a", "garbage"}).Count(), 0);
   EXPECT_EQ(Load(flfUnknown, {"a", "b"}).Count(), 0);

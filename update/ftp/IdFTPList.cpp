@@ -1,5 +1,6 @@
 #include "update/ftp/IdFTPList.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -332,6 +333,7 @@ void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
     if (IsBlankLine(lines[i])) continue;
     TIdFTPListItem& item = items_.emplace_back();
     item.RawLine = lines[i];
+    item.ListingLine = static_cast<int>(i);
     if (ListingFormat == flfNone) continue;
     try {
       ParseEntryAt(item, now);
@@ -341,6 +343,14 @@ void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
       items_.clear();
     }
   }
+}
+
+const TIdFTPListItem* TIdFTPListItems::EntryForLine(int line) const {
+  // Entries keep the order of their lines, so ListingLine only grows.
+  auto it = std::lower_bound(items_.begin(), items_.end(), line, [](const TIdFTPListItem& item, int wanted) {
+    return item.ListingLine < wanted;
+  });
+  return it != items_.end() && it->ListingLine == line ? &*it : nullptr;
 }
 
 const TIdFTPListItem& TIdFTPListItems::Items(int index) const {

@@ -65,6 +65,10 @@ struct TIdFTPListItem {
   std::string OwnerColumn = "????????";
   std::string GroupColumn = "????????";
   std::string LinkTarget;  // for a link, the text after " -> "
+  // Index of RawLine in the lines given to LoadListing (-1 when the entry was
+  // not made by LoadListing). Entries and lines diverge after a total line, a
+  // blank line or a line that failed; this pairs them exactly.
+  int ListingLine = -1;
 };
 
 class TIdFTPListItems {
@@ -95,6 +99,10 @@ class TIdFTPListItems {
   const TIdFTPListItem& Items(int index) const;
   const TIdFTPListItem& operator[](int index) const { return Items(index); }
   void Clear() { items_.clear(); }
+
+  // The entry made from line `line` of the last LoadListing, or nullptr when
+  // that line made none (total line, blank line, failed or emptied).
+  const TIdFTPListItem* EntryForLine(int line) const;
 
   std::vector<TIdFTPListItem>::const_iterator begin() const { return items_.begin(); }
   std::vector<TIdFTPListItem>::const_iterator end() const { return items_.end(); }
