@@ -238,3 +238,10 @@ std::string BuildTpb(const std::vector<std::string>& lines) {
 }
 
 }  // namespace fb
+
+#if defined(__SANITIZE_ADDRESS__)
+// The embedded engine that the client library loads keeps ICU's tables until
+// the process ends; LeakSanitizer would report them at every exit of a
+// program that opened a local database.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libicuuc.so\nleak:libicui18n.so\n"; }
+#endif

@@ -87,12 +87,6 @@ std::string ReplaceMarkers(const std::string& sql, std::vector<std::string>& nam
   return out;
 }
 
-int64_t Pow10(int n) {
-  int64_t p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
-
 std::string ParamText(const TField& f) {
   if (f.DataKind() != TField::Kind::DateTime) return f.AsString();
   // Sent as yyyy-mm-dd: the server reads that form whatever the locale.

@@ -8,5 +8,8 @@ add_library(corvo_db OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/IBQuery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AliasParam.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Unscramble.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CentralDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirebirdCentralDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CentralDatabase.cpp
 )
 target_link_libraries(corvo_db PUBLIC corvo_platform ${CMAKE_DL_LIBS})

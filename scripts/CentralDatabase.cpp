@@ -1,0 +1,190 @@
+#include "scripts/CentralDatabase.h"
+
+#include <algorithm>
+
+#include "platform/Aliases.h"
+#include "platform/Text.h"
+
+namespace {
+
+std::vector<std::string> SplitNames(const std::string& names) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= names.size()) {
+    const size_t end = std::min(names.find(';', start), names.size());
+    const std::string name = text::Trim(names.substr(start, end - start));
+    if (!name.empty()) out.push_back(name);
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ TDatabase
+
+TDatabase::TDatabase() = default;
+
+TDatabase::~TDatabase() {
+  Close();
+  for (auto* d : dataSets_) d->database_ = nullptr;
+}
+
+void TDatabase::Open() {
+  if (Connected()) return;
+  const std::vector<std::string> aliasParams = platform::ReadAliasParams(aliasName_);
+  const auto type = ParamValue(aliasParams, "TYPE");
+  if (!type || text::Trim(*type).empty())
+    throw EDatabaseError("Alias '" + aliasName_ + "' names no driver TYPE");
+  connection_ = CreateCentralDriver(*type)->Connect(aliasParams, params_);
+}
+
+void TDatabase::Close() {
+  if (!Connected()) return;
+  for (auto* d : std::vector<TDataSet*>(dataSets_)) d->Close();
+  connection_.reset();
+}
+
+CentralConnection& TDatabase::Connection() {
+  Open();
+  return *connection_;
+}
+
+// ------------------------------------------------------------------- TDataSet
+
+TDataSet::~TDataSet() {
+  cursor_.reset();
+  for (auto* t : std::vector<TTable*>(details_)) t->SetMasterSource(nullptr);
+  SetDatabase(nullptr);
+}
+
+void TDataSet::SetDatabase(TDatabase* database) {
+  if (database == database_) return;
+  Close();
+  if (database_) std::erase(database_->dataSets_, this);
+  database_ = database;
+  if (database_) database_->dataSets_.push_back(this);
+}
+
+void TDataSet::Open() {
+  if (Active()) return;
+  if (!database_) throw EDatabaseError("Dataset has no database");
+  cursor_ = database_->Connection().OpenQuery(SelectText(), SelectParams());
+  Notify();
+}
+
+void TDataSet::Close() {
+  if (!Active()) return;
+  cursor_.reset();
+  Notify();
+}
+
+bool TDataSet::Eof() const { return !cursor_ || cursor_->Eof(); }
+
+void TDataSet::Next() {
+  if (!cursor_) throw EDatabaseError("Dataset not open");
+  if (cursor_->Eof()) return;
+  cursor_->Next();
+  Notify();
+}
+
+const std::vector<TField>& TDataSet::Fields() const {
+  if (!cursor_) throw EDatabaseError("Dataset not open");
+  return cursor_->Fields();
+}
+
+const TField* TDataSet::FindField(const std::string& name) const {
+  for (const auto& f : Fields())
+    if (text::SameText(f.FieldName(), name)) return &f;
+  return nullptr;
+}
+
+const TField& TDataSet::FieldByName(const std::string& name) const {
+  if (const TField* f = FindField(name)) return *f;
+  throw EDatabaseError("Field '" + name + "' not found");
+}
+
+int TDataSet::AddObserver(Observer observer) {
+  observers_.emplace_back(nextObserver_, std::move(observer));
+  return nextObserver_++;
+}
+
+void TDataSet::RemoveObserver(int id) {
+  std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
+}
+
+void TDataSet::Notify() {
+  const auto observers = observers_;  // an observer may add or remove observers
+  for (const auto& [id, observer] : observers) observer();
+}
+
+// --------------------------------------------------------------------- TQuery
+
+std::string TQuery::SelectText() const {
+  std::string text;
+  for (size_t i = 0; i < lines_.size(); ++i) text += (i ? "\r\n" : "") + lines_[i];
+  return text;
+}
+
+void TQuery::ExecSQL() {
+  if (!Database()) throw EDatabaseError("Dataset has no database");
+  Close();
+  Database()->Connection().Execute(SelectText());
+}
+
+// --------------------------------------------------------------------- TTable
+
+TTable::~TTable() {
+  Close();
+  SetMasterSource(nullptr);
+}
+
+void TTable::SetMasterSource(TDataSet* master) {
+  if (master == master_) return;
+  if (master_) {
+    master_->RemoveObserver(masterObserver_);
+    std::erase(master_->details_, this);
+  }
+  master_ = master;
+  masterObserver_ = 0;
+  if (master_) {
+    masterObserver_ = master_->AddObserver([this] { MasterChanged(); });
+    master_->details_.push_back(this);
+  }
+}
+
+void TTable::MasterChanged() {
+  if (!Active()) return;
+  Close();
+  Open();
+}
+
+std::string TTable::SelectText() const {
+  std::string sql = "select * from " + tableName_;
+  if (master_) {
+    const auto detail = SplitNames(indexFieldNames_);
+    const auto masters = SplitNames(masterFields_);
+    if (detail.size() < masters.size())
+      throw EDatabaseError("Table " + tableName_ + " has fewer index fields than master fields");
+    for (size_t i = 0; i < masters.size(); ++i) sql += (i ? " and " : " where ") + detail[i] + " = ?";
+    // A closed master, or one past its last row, has no current row: no rows here.
+    if (!master_->Active() || master_->Eof()) sql += masters.empty() ? " where 1 = 0" : " and 1 = 0";
+  }
+  const auto order = SplitNames(indexFieldNames_);
+  for (size_t i = 0; i < order.size(); ++i) sql += (i ? ", " : " order by ") + order[i];
+  return sql;
+}
+
+std::vector<std::optional<std::string>> TTable::SelectParams() const {
+  std::vector<std::optional<std::string>> params;
+  if (!master_) return params;
+  for (const auto& name : SplitNames(masterFields_)) {
+    if (!master_->Active() || master_->Eof()) {
+      params.push_back(std::nullopt);
+      continue;
+    }
+    const TField& f = master_->FieldByName(name);
+    params.push_back(f.IsNull() ? std::nullopt : std::optional<std::string>(f.AsString()));
+  }
+  return params;
+}

@@ -1,0 +1,51 @@
+#include "scripts/CentralDriver.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/Text.h"
+#include "scripts/FirebirdCentralDriver.h"
+
+namespace {
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Keyed by the upper-cased TYPE value.
+std::map<std::string, CentralDriverFactory>& Registry() {
+  static std::map<std::string, CentralDriverFactory> drivers = {
+      {"FIREBIRD", CreateFirebirdCentralDriver},
+      {"INTRBASE", CreateFirebirdCentralDriver},
+  };
+  return drivers;
+}
+
+}  // namespace
+
+void RegisterCentralDriver(const std::string& type, CentralDriverFactory factory) {
+  std::lock_guard lock(RegistryMutex());
+  Registry()[text::UpperCase(text::Trim(type))] = std::move(factory);
+}
+
+std::unique_ptr<CentralDriver> CreateCentralDriver(const std::string& type) {
+  CentralDriverFactory factory;
+  {
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(text::UpperCase(text::Trim(type)));
+    if (it != Registry().end()) factory = it->second;
+  }
+  if (!factory) throw EDatabaseError("Driver '" + type + "' is not installed");
+  return factory();
+}
+
+std::optional<std::string> ParamValue(const std::vector<std::string>& lines, const std::string& name) {
+  std::optional<std::string> value;
+  for (const auto& line : lines) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos && text::SameText(text::Trim(line.substr(0, eq)), name))
+      value = line.substr(eq + 1);
+  }
+  return value;
+}

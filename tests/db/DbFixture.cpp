@@ -1,0 +1,45 @@
+#include "tests/db/DbFixture.h"
+
+#include <cstdlib>
+
+#include "scripts/FbClient.h"
+#include "scripts/IBDatabase.h"
+
+namespace dbtest {
+
+void CreateDatabase(const std::string& name, int dialect, const std::vector<std::string>& statements) {
+  TIBDatabase db;
+  db.SetDatabaseName(name);
+  db.SetSQLDialect(dialect);
+  db.Params() = {std::string("USER '") + kUser + "'", std::string("PASSWORD '") + kPassword + "'"};
+  db.CreateDatabase();
+  TIBTransaction tr;
+  tr.SetDefaultDatabase(&db);
+  for (const auto& sql : statements) {
+    db.ExecuteImmediate(sql, tr);
+    tr.Commit();
+  }
+  db.Close();
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  if (had_) old_ = old;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_)
+    setenv(name_.c_str(), old_.c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
+ScopedClientLibrary::ScopedClientLibrary(const std::string& file) : old_(fb::ClientLibraryName()) {
+  fb::SetClientLibraryName(file);
+}
+
+ScopedClientLibrary::~ScopedClientLibrary() { fb::SetClientLibraryName(old_); }
+
+}  // namespace dbtest
