@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
+
+usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH
+
+Serves FOLDER read-only to USER/PASSWORD. Runs until it is terminated.
+Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
+"""
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    if len(sys.argv) != 6:
+        sys.exit(__doc__)
+    port = int(sys.argv[1])
+    folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
+    low, _, high = sys.argv[5].partition("-")
+    low = int(low)
+    high = int(high or low)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(user, password, folder, perm="elr")
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = authorizer
+    Handler.passive_ports = range(low, high + 1)
+    Handler.permit_foreign_addresses = False
+    logging.basicConfig(level=logging.WARNING)
+    server = FTPServer(("127.0.0.1", port), Handler)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,44 @@
+#include "update/ftp/IdSimpleServer.h"
+
+#include "update/ftp/IdException.h"
+
+void TIdSimpleServer::BeginListen() {
+  try {
+    CheckSocketError(listener_.Create());
+    CheckSocketError(listener_.Bind(BoundIP, BoundPort));
+    CheckSocketError(listener_.Listen(15));
+    std::string address;
+    CheckSocketError(listener_.LocalAddress(address, BoundPort));
+  } catch (...) {
+    listener_.Close();
+    throw;
+  }
+}
+
+bool TIdSimpleServer::Listen(TIdTCPConnection* control) {
+  if (!listener_.IsOpen()) throw EIdNotConnected();
+  TIdIOHandlerSocket* controlHandler = control ? control->IOHandler() : nullptr;
+  if (controlHandler && controlHandler->Connected()) {
+    // A call already queued wins over a reply already waiting: a fast server
+    // may connect, send, close and answer "226" before we look.
+    bool callWaiting = false;
+    CheckSocketError(listener_.WaitReadable(0, callWaiting));
+    if (!callWaiting) {
+      if (control->InputBufferSize() > 0) return false;
+      int which = -1;
+      CheckSocketError(net::WaitEitherReadable(listener_, controlHandler->Binding(), -1, which));
+      if (which == 1) {
+        CheckSocketError(listener_.WaitReadable(0, callWaiting));
+        if (!callWaiting) return false;
+      }
+    }
+  }
+  if (!ioHandler_) ioHandler_ = std::make_unique<TIdIOHandlerSocket>();
+  net::Socket accepted;
+  CheckSocketError(listener_.Accept(accepted));
+  ioHandler_->Binding() = std::move(accepted);
+  listener_.Close();
+  ClearInputBuffer();
+  closedGracefully_ = false;
+  return true;
+}
