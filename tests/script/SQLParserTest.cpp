@@ -6,26 +6,15 @@
 #include <vector>
 
 #include "scripts/IBSQLParser.h"
+#include "tests/script/ScriptLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& script) {
-  std::vector<std::string> lines;
-  if (script.empty()) return lines;
-  size_t start = 0;
-  for (;;) {
-    size_t end = script.find('\n', start);
-    lines.push_back(script.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
 // Each statement as "KIND: text", the text with CR LF shown as "\n" and
 // trailing blanks dropped; a parse error as "error <message>: text".
 std::vector<std::string> Split(const std::string& script) {
-  const std::vector<std::string> lines = Lines(script);
+  const std::vector<std::string> lines = ScriptLines(script);
   TIBSQLParser parser;
   parser.Start(lines);
   std::vector<std::string> out;
