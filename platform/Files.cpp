@@ -75,9 +75,9 @@ DateTime FromTimespec(const timespec& ts) {
   std::tm local{};
   const time_t secs = ts.tv_sec;
   localtime_r(&secs, &local);
-  const auto dt = DateTime::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                      local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
-                                      static_cast<int>(ts.tv_nsec / 1000000));
+  const auto dt =
+      DateTime::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(ts.tv_nsec / 1000000));
   return dt ? *dt : DateTime();
 }
 
@@ -200,7 +200,8 @@ int FileSearch::FindFirst(const std::string& pattern, int attr, SearchRec& rec) 
   std::string folderPart;
   if (cut != std::string::npos) {
     folderPart = pattern.substr(0, cut + 1);
-  } else if (pattern.size() >= 2 && pattern[1] == ':' && std::isalpha(static_cast<unsigned char>(pattern[0]))) {
+  } else if (pattern.size() >= 2 && pattern[1] == ':' &&
+             std::isalpha(static_cast<unsigned char>(pattern[0]))) {
     cut = 1;  // "C:*.txt"
     folderPart = pattern.substr(0, 2);
   }
@@ -227,7 +228,7 @@ int FileSearch::Advance(SearchRec& rec) {
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (!MatchesWildcard(name, mask_)) continue;
-    struct stat st{};
+    struct stat st {};
     const fs::path full = folder_ / name;
     if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;  // vanished meanwhile
     int attr = 0;
@@ -251,7 +252,7 @@ int FileSearch::Advance(SearchRec& rec) {
 
 std::optional<DateTime> FileModifiedAt(const std::string& windowsPath) {
   if (windowsPath.empty()) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (stat(NativePath(windowsPath).c_str(), &st) != 0) return std::nullopt;
   return FromTimespec(st.st_mtim);
 }
@@ -289,7 +290,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   }
   Fd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (fstat(in.get(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;

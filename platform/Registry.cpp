@@ -158,9 +158,8 @@ Value ParseData(std::string_view data, bool unicode) {
     }
     return v;
   }
-  const std::string lower = text::LowerCase(data.substr(0, data.find(':') == std::string_view::npos
-                                                                 ? data.size()
-                                                                 : data.find(':') + 1));
+  const std::string lower = text::LowerCase(
+      data.substr(0, data.find(':') == std::string_view::npos ? data.size() : data.find(':') + 1));
   const std::string_view payload = data.substr(lower.size());
   if (lower == "dword:") {
     const std::string digits = text::Trim(payload);
@@ -178,7 +177,8 @@ Value ParseData(std::string_view data, bool unicode) {
   int type;
   if (lower == "hex:") {
     type = 3;
-  } else if (lower.size() > 6 && lower.compare(0, 4, "hex(") == 0 && lower.compare(lower.size() - 2, 2, "):") == 0) {
+  } else if (lower.size() > 6 && lower.compare(0, 4, "hex(") == 0 &&
+             lower.compare(lower.size() - 2, 2, "):") == 0) {
     type = 0;
     for (char c : lower.substr(4, lower.size() - 6)) {
       const int d = HexDigit(c);
@@ -369,9 +369,8 @@ std::string RegistryValueToText(const RegistryValue& value) {
 }
 
 std::string GetProgramFilesDir() {
-  return RegistryValueToText(ReadRegistryValue(RegistryRoot::LocalMachine,
-                                               "\\Software\\Microsoft\\Windows\\CurrentVersion",
-                                               "ProgramFilesDir"));
+  return RegistryValueToText(ReadRegistryValue(
+      RegistryRoot::LocalMachine, "\\Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"));
 }
 
 }  // namespace platform

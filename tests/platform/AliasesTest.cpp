@@ -1,7 +1,6 @@
-#include "platform/Aliases.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/Aliases.h"
 #include "platform/Exception.h"
 #include "platform/SystemConfig.h"
 #include "tests/platform/ScopedEnv.h"
@@ -35,8 +34,9 @@ TEST(Aliases, SectionLinesAreKeptAsWrittenInFileOrder) {
             "[LOJA]\n"
             "TYPE=SECOND SECTION IGNORED\n"
             "[Empty]\n");
-  EXPECT_EQ(platform::ReadAliasParams("LOJA"),
-            (std::vector<std::string>{"TYPE=FIREBIRD", "SERVER NAME=C:\\dados\\LOJA.GDB ", "DATABASE NAME = x=y"}));
+  EXPECT_EQ(
+      platform::ReadAliasParams("LOJA"),
+      (std::vector<std::string>{"TYPE=FIREBIRD", "SERVER NAME=C:\\dados\\LOJA.GDB ", "DATABASE NAME = x=y"}));
   EXPECT_EQ(platform::ReadAliasParams("check"), (std::vector<std::string>{"TYPE=MYSQL"}));
   EXPECT_TRUE(platform::ReadAliasParams("EMPTY").empty());
 }

@@ -1,10 +1,9 @@
-#include "platform/Files.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -28,8 +27,8 @@ TEST(NativePath, ResolvesWindowsPathsWithoutRegardToCase) {
       {"Doviru_Mirtel.exe", "Doviru_Mirtel.exe"},
       {".\\doviru_mirtel.EXE", "./Doviru_Mirtel.exe"},
       {"..\\SYS_INFO.INI", "../Sys_Info.ini"},
-      {"sub\\new.txt", "Sub/new.txt"},             // missing last component kept as written
-      {"missing\\SUB\\x", "missing/SUB/x"},        // nothing below a missing folder is looked up
+      {"sub\\new.txt", "Sub/new.txt"},       // missing last component kept as written
+      {"missing\\SUB\\x", "missing/SUB/x"},  // nothing below a missing folder is looked up
       {".\\", "./"},
       {"", ""},
       {"C:" + root + "\\program files\\winrar\\winrar.exe", root + "/Program Files/WinRAR/WinRAR.exe"},
@@ -59,8 +58,8 @@ TEST(FileExists, CountsFilesAndLinksToFilesButNotFolders) {
   struct Case {
     const char* path;
     bool exists;
-  } cases[] = {{"file.TXT", true}, {".\\File.txt", true}, {"folder", false}, {"LINK", true},
-               {"dangling", false}, {"nothing", false}, {"", false}};
+  } cases[] = {{"file.TXT", true},  {".\\File.txt", true}, {"folder", false}, {"LINK", true},
+               {"dangling", false}, {"nothing", false},    {"", false}};
   for (const auto& c : cases) EXPECT_EQ(platform::FileExists(c.path), c.exists) << c.path;
 }
 
@@ -85,7 +84,8 @@ TEST(MatchesWildcard, FollowsTheWindowsRules) {
       {"x", "", false},
       {"", "*", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::MatchesWildcard(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::MatchesWildcard(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }
 
 namespace {
@@ -124,7 +124,8 @@ TEST(FileSearch, AttributeMaskSelectsFoldersAndHiddenEntries) {
   EXPECT_EQ(SearchAll("SCRIPT_ERRO*.*", 0), (M{{"SCRIPT_ERRO_b.txt", file}, {"script_erro_A.txt", file}}));
   EXPECT_EQ(SearchAll("script_erro*.*", platform::faDirectory),
             (M{{"SCRIPT_ERRO_b.txt", file}, {"script_erro_A.txt", file}, {"SCRIPT_ERRO_x", folder}}));
-  EXPECT_EQ(SearchAll("*.txt", 0), (M{{"SCRIPT_ERRO_b.txt", file}, {"script_erro_A.txt", file}, {"other.txt", file}}));
+  EXPECT_EQ(SearchAll("*.txt", 0),
+            (M{{"SCRIPT_ERRO_b.txt", file}, {"script_erro_A.txt", file}, {"other.txt", file}}));
   EXPECT_EQ(SearchAll("*.txt", platform::faHidden).count(".hidden.txt"), 1u);
   // "." and ".." are entries of a search, as on Windows.
   const M all = SearchAll(".\\*", platform::faAnyFile);
@@ -167,8 +168,9 @@ TEST(FileDates, SetAndGetRoundTripInLocalTime) {
   ScopedCurrentDir cwd(dir.path());
   // Dates on both sides of a summer-time change in zones that have one, and
   // a millisecond part, which the file system keeps.
-  for (const DateTime when : {*DateTime::FromParts(2026, 12, 7, 23, 5, 10, 250), *DateTime::FromParts(2026, 7, 1, 0, 0),
-                              *DateTime::FromParts(1999, 1, 31, 12, 0, 1)}) {
+  for (const DateTime when :
+       {*DateTime::FromParts(2026, 12, 7, 23, 5, 10, 250), *DateTime::FromParts(2026, 7, 1, 0, 0),
+        *DateTime::FromParts(1999, 1, 31, 12, 0, 1)}) {
     platform::SetFileModifiedAt(".\\doviru_mirtel.exe", when);
     EXPECT_EQ(platform::FileModifiedAt("Doviru_Mirtel.exe"), when);
   }

@@ -1,5 +1,3 @@
-#include "platform/Process.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Process.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +25,9 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
       {"  prog\t a   b  ", {"prog", "a", "b"}},
       {"\"C:\\a b\\\"x y", {"C:\\a b\\x", "y"}},  // no escapes in the program token
       {"p a\\\\b \\\\\\\"c", {"p", "a\\\\b", "\\\"c"}},
-      {"p \"a\\\\\" b", {"p", "a\\", "b"}},       // 2n backslashes: n, the quote closes
+      {"p \"a\\\\\" b", {"p", "a\\", "b"}},         // 2n backslashes: n, the quote closes
       {"p \"x \\\"y\\\" z\"", {"p", "x \"y\" z"}},  // 2n+1: literal quote
-      {"p \"a\"\"b\" c", {"p", "a\"b", "c"}},        // doubled quote inside quotes
+      {"p \"a\"\"b\" c", {"p", "a\"b", "c"}},       // doubled quote inside quotes
       {"p \"\" x", {"p", "", "x"}},
       {"p ab\"c d\"e", {"p", "abc de"}},
       {"p \"unterminated arg", {"p", "unterminated arg"}},

@@ -1,8 +1,7 @@
-#include "platform/Registry.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Exception.h"
+#include "platform/Registry.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,7 +25,8 @@ std::string Utf16Le(const std::string& ascii) {
   return out;
 }
 
-int ErrorCodeOf(RegistryRoot root, const std::string& key, const std::string& name, std::string* text = nullptr) {
+int ErrorCodeOf(RegistryRoot root, const std::string& key, const std::string& name,
+                std::string* text = nullptr) {
   try {
     ReadRegistryValue(root, key, name);
   } catch (const EOSError& e) {
@@ -111,8 +111,9 @@ TEST_F(Registry, UnicodeAndAnsiExportsDecodeExpandableTextByTheirFormat) {
             "\"ProgramFilesDir\"=hex(2):43,3a,5c,e7,00\n"
             "\"Count\"=dword:00000010\n");
   EXPECT_EQ(platform::GetProgramFilesDir(), "C:\\\xe7");
-  EXPECT_EQ(platform::RegistryValueToText(ReadRegistryValue(RegistryRoot::LocalMachine, kCurrentVersion, "Count")),
-            "16");
+  EXPECT_EQ(
+      platform::RegistryValueToText(ReadRegistryValue(RegistryRoot::LocalMachine, kCurrentVersion, "Count")),
+      "16");
 }
 
 TEST_F(Registry, KeyThatCannotBeOpenedGivesTheSystemTextOfItsCause) {

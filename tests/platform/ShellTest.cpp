@@ -1,11 +1,10 @@
-#include "platform/Shell.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
+#include "platform/Shell.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
