@@ -1,0 +1,174 @@
+// The WinRAR stand-in (tools/winrar) on real RAR 4 archives written here with
+// the "store" method.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "platform/Process.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A block: the low 16 bits of the CRC-32 of everything after the CRC field.
+std::string Block(const std::string& body) {
+  std::string out;
+  Put16(out, Crc32(body) & 0xFFFF);
+  return out + body;
+}
+
+struct Member {
+  std::string name;  // Windows separators, as RAR stores them
+  std::string data;
+};
+
+// RAR 1.5-4.x layout: marker, archive header, one stored file header plus
+// data per member, end-of-archive block.
+std::string RarArchive(const std::vector<Member>& members) {
+  std::string out = std::string("Rar!\x1a\x07\x00", 7);
+  std::string main;
+  main += '\x73';
+  Put16(main, 0);   // flags
+  Put16(main, 13);  // header size
+  Put16(main, 0);
+  Put32(main, 0);
+  out += Block(main);
+  for (const Member& m : members) {
+    std::string head;
+    head += '\x74';
+    Put16(head, 0x8000);  // data follows the header
+    Put16(head, static_cast<uint32_t>(32 + m.name.size()));
+    Put32(head, static_cast<uint32_t>(m.data.size()));  // packed size
+    Put32(head, static_cast<uint32_t>(m.data.size()));  // unpacked size
+    head += '\x02';                                     // made on Windows
+    Put32(head, Crc32(m.data));
+    Put32(head, (46u << 25) | (12u << 21) | (7u << 16) | (10u << 11));  // 2026-12-07 10:00 (DOS)
+    head += '\x14';                                                     // version 2.0 to extract
+    head += '\x30';                                                     // stored
+    Put16(head, static_cast<uint32_t>(m.name.size()));
+    Put32(head, 0x20);  // archive attribute
+    head += m.name;
+    out += Block(head) + m.data;
+  }
+  std::string end;
+  end += '\x7b';
+  Put16(end, 0x4000);
+  Put16(end, 7);
+  return out + Block(end);
+}
+
+const std::vector<Member> kUpdate = {
+    {"Doviru_Mirtel.exe", "new program"},
+    {"LEIAME.txt", "notes"},
+    {"bin\\Tool.EXE", "tool"},
+};
+
+// Found from this file's own place in the checkout, so the test does not
+// depend on the environment the test runner passes.
+std::string Winrar() {
+  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "winrar").string();
+}
+
+int RunWinrar(const fs::path& workdir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {Winrar()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string output;
+  return RunCommand(argv, &output, workdir);
+}
+
+}  // namespace
+
+TEST(Winrar, ExtractsTheMatchingMembersOverTheOldFiles) {
+  TempDir dir;
+  WriteFile(dir / "doviru_mirtel.rar", RarArchive(kUpdate));
+  WriteFile(dir / "Doviru_Mirtel.exe", "old program");
+  // The update run's arguments; the archive name differs in case.
+  ASSERT_EQ(RunWinrar(dir.path(), {"x", "-o+", "Doviru_Mirtel.rar", "*.exe", ".\\"}), 0);
+  EXPECT_EQ(ReadFile(dir / "Doviru_Mirtel.exe"), "new program");
+  EXPECT_EQ(ReadFile(dir / "bin" / "Tool.EXE"), "tool");  // folders kept, mask case-insensitive
+  EXPECT_FALSE(fs::exists(dir / "LEIAME.txt"));
+}
+
+TEST(Winrar, MasksTargetsAndFailures) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::string> written;  // files under the work folder afterwards
+  } cases[] = {
+      {{"x", "-o+", "a.rar", "LEIAME.*", "Out\\Sub\\"}, 0, {"Out/Sub/LEIAME.txt"}},
+      {{"x", "a.rar", "bin\\*"}, 0, {"bin/Tool.EXE"}},  // a mask with a folder part
+      {{"x", "a.rar", "doviru_mirtel"}, 10, {}},        // no wildcard: the whole name
+      {{"x", "a.rar", "*.dll", ".\\"}, 10, {}},
+      {{"x", "missing.rar", "*.exe", ".\\"}, 6, {}},
+      {{"x", "-q", "a.rar"}, 7, {}},
+      {{"e", "a.rar"}, 7, {}},
+      {{"x"}, 7, {}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "a.rar", RarArchive(kUpdate));
+    EXPECT_EQ(RunWinrar(dir.path(), c.args), c.exitCode) << c.args.back();
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      if (e.is_regular_file() && e.path().filename() != "a.rar")
+        written.push_back(fs::relative(e.path(), dir.path()).string());
+    }
+    EXPECT_EQ(written, c.written) << c.args.back();
+  }
+}
+
+TEST(Winrar, KeepsExistingFilesWithOMinusAndNeverWritesOutsideTheTarget) {
+  TempDir dir;
+  WriteFile(dir / "work" / "a.rar",
+            RarArchive({{"Doviru_Mirtel.exe", "new"}, {"..\\escaped.exe", "x"}, {"\\abs.exe", "y"}}));
+  WriteFile(dir / "work" / "Doviru_Mirtel.exe", "old");
+  RunWinrar(dir / "work", {"x", "-o-", "a.rar", "*.exe", ".\\"});
+  EXPECT_EQ(ReadFile(dir / "work" / "Doviru_Mirtel.exe"), "old");
+  EXPECT_FALSE(fs::exists(dir / "escaped.exe"));
+  EXPECT_FALSE(fs::exists("/abs.exe"));
+}
+
+TEST(Winrar, StartedAsTheUpdateRunStartsIt) {
+  TempDir dir;
+  const fs::path installed = dir / "Program Files" / "WinRAR" / "WinRAR.exe";
+  fs::create_directories(installed.parent_path());
+  fs::copy_file(Winrar(), installed);
+  chmod(installed.c_str(), 0755);
+  WriteFile(dir / "site" / "Doviru_Mirtel.rar", RarArchive(kUpdate));
+  testsupport::ScopedCurrentDir cwd(dir / "site");
+
+  const std::string winRarBase = "C:" + dir.path().string() + "\\Program Files";
+  ASSERT_TRUE(platform::StartProcess(
+      "\"" + winRarBase + "\\winrar\\WinRAR.exe\" x -o+ Doviru_Mirtel.rar *.exe \".\\\"", 1));
+  const fs::path exe = dir / "site" / "Doviru_Mirtel.exe";
+  for (int i = 0; i < 400 && !(fs::exists(exe) && fs::file_size(exe) == 11); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(ReadFile(exe), "new program");
+}
