@@ -1,0 +1,105 @@
+#include "scripts/uAguarde.h"
+
+#include "platform/ui/Fonts.h"
+#include "scripts/Unscramble.h"
+
+Taguarde* aguarde = nullptr;
+
+namespace {
+
+// The central database's login, kept only in scrambled form (see
+// scripts/CENTRAL_LOGIN.md for how to set them).
+constexpr const char* kCentralUser = "3LX[_XLNW][JU";
+constexpr const char* kCentralPassword = "1f6qwu7o0U6y4g3g";
+
+}  // namespace
+
+Taguarde::Taguarde(QWidget* owner) : ui::Form(owner) {
+  setObjectName(QStringLiteral("aguarde"));
+  setWindowTitle(QStringLiteral("Aviso"));
+  setWindowFlag(Qt::FramelessWindowHint, true);
+  SetClientSize(183, 90);
+  setFont(ui::MakeFont(QStringLiteral("MS Sans Serif"), 11));
+
+  Shape1 = new QFrame(this);
+  Shape1->setGeometry(0, 0, 183, 90);
+  ui::SetBackground(*Shape1, Qt::black);
+
+  Bevel1 = new QFrame(this);
+  Bevel1->setGeometry(0, 0, 183, 37);
+  Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+  AGUARDE = new QLabel(QStringLiteral("Aguarde..."), this);
+  AGUARDE->setGeometry(0, 9, 183, 20);
+  AGUARDE->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  AGUARDE->setFont(ui::MakeFont(QStringLiteral("Verdana"), 15, true));
+  ui::SetTextColor(*AGUARDE,
+                   QColor(0xFF, 0xFF, 0xF2));  // colour value 15925247 ($F2FFFF, blue in the high byte)
+
+  Label1 = new QLabel(QStringLiteral("Verificando Scripts"), this);
+  Label1->setGeometry(0, 45, 183, 16);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  Label1->setFont(ui::MakeFont(QStringLiteral("MS Sans Serif"), 11));
+  ui::SetTextColor(*Label1, QColor(0xC0, 0xC0, 0xC0));
+
+  pb1 = new QProgressBar(this);
+  pb1->setGeometry(28, 68, 122, 17);
+  pb1->setRange(1, 100);
+  pb1->setValue(1);
+  pb1->setTextVisible(false);
+
+  Query2.SetDatabase(&Database1);
+  Query3.SetDatabase(&Database1);
+  Table2.SetDatabase(&Database1);
+  const std::vector<std::string> designSql = {"SELECT PROGRAMA, VERSAO, DATA FROM scripts",
+                                              "ORDER BY PROGRAMA,VERSAO"};
+  Query2.SQL() = designSql;
+  Query3.SQL() = designSql;
+  Database1.SetAliasName("Check");
+  Database1.SetDatabaseName("Revidod_id");
+  Database1.SetLoginPrompt(false);
+  Table2.SetTableName("scripts");
+  Table2.SetIndexFieldNames("programa;versao");
+  Table2.SetMasterFields("programa;versao");
+  Table2.SetMasterSource(&Query2);
+
+  DBMemo1 = new TDBMemo(this);
+  DBMemo1->setGeometry(8, 40, 40, 20);
+  DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  DBMemo1->SetDataField("texto");
+  DBMemo1->SetDataSource(&Table2);
+  DBMemo1->setVisible(false);
+
+  IBDatabase1.SetDatabaseName("g:\\fiscal\\NORVETA.GDB");  // replaced before every open
+  IBDatabase1.Params() = {"user_name=ROOT", "password=507184"};
+  IBDatabase1.SetLoginPrompt(false);
+  IBDatabase1.SetSQLDialect(1);
+  IBDatabase1.SetDefaultTransaction(&IBTransaction1);
+  IBTransaction1.SetDefaultDatabase(&IBDatabase1);
+  IBTransaction2.SetDefaultDatabase(&IBDatabase1);
+  IBTransaction3.SetDefaultDatabase(&IBDatabase1);
+  IBQuery1.SetDatabase(&IBDatabase1);
+  IBQuery1.SetTransaction(&IBTransaction2);
+
+  Timer1 = new ui::Timer(this, 100);
+  Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
+
+  FormCreate();
+}
+
+Taguarde::~Taguarde() {
+  // The memo is a child widget and outlives the members; detach it from Table2 first.
+  DBMemo1->SetDataSource(nullptr);
+  if (aguarde == this) aguarde = nullptr;
+}
+
+void Taguarde::FormCreate() {
+  Database1.Params().clear();
+  Database1.Params().push_back("USER NAME=" + Unscramble(kCentralUser));
+  Database1.Params().push_back("PASSWORD=" + Unscramble(kCentralPassword));
+  ProgramaScript.clear();
+}
+
+void Taguarde::FormShow() { Timer1->SetEnabled(true); }
+
+void Taguarde::Timer1Timer(QObject*) { Timer1->SetEnabled(false); }

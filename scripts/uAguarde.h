@@ -1,0 +1,66 @@
+#pragma once
+// The data-access window: a small borderless "please wait" box that owns the
+// connections to the central database (alias "Check") and to the site
+// database, with their transactions, queries and the memo that holds a
+// script's text. The main update window creates it hidden and uses its
+// components directly; showing it arms Timer1, the start of the script
+// synchronization.
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <string>
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Timer.h"
+#include "scripts/CentralDatabase.h"
+#include "scripts/DBMemo.h"
+#include "scripts/IBDatabase.h"
+#include "scripts/IBQuery.h"
+
+class Taguarde : public ui::Form {
+  Q_OBJECT
+
+ public:
+  explicit Taguarde(QWidget* owner = nullptr);
+  ~Taguarde() override;
+
+  QFrame* Shape1;  // black backdrop over the whole window
+  QFrame* Bevel1;  // across the top 37 pixels
+  QLabel* AGUARDE;
+  QLabel* Label1;
+  QProgressBar* pb1;
+  TDBMemo* DBMemo1;  // hidden; the texto of Table2's current row
+  ui::Timer* Timer1;
+
+  // Central database (declared before the datasets, which close first).
+  TDatabase Database1;
+  TQuery Query2;
+  TQuery Query3;
+  TTable Table2;
+
+  // Site database (the connection before its transactions and query).
+  TIBDatabase IBDatabase1;
+  TIBTransaction IBTransaction1;
+  TIBTransaction IBTransaction2;
+  TIBTransaction IBTransaction3;
+  TIBQuery IBQuery1;
+
+  // The program whose scripts a synchronization selects; empty between runs.
+  std::string ProgramaScript;
+
+  // Create event: the central login from the scrambled constants, and an
+  // empty ProgramaScript. Runs at the end of construction.
+  void FormCreate();
+  // The synchronization's timer. For now it only disarms itself: the run it
+  // starts is added to this window separately.
+  void Timer1Timer(QObject* sender);
+
+ protected:
+  // Show event: arms Timer1.
+  void FormShow() override;
+};
+
+// The program-wide data-access window: the main window creates it, stores it
+// here and frees it (clearing the slot) when it closes.
+extern Taguarde* aguarde;
