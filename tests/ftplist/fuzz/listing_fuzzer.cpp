@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(item.ModifiedAt.Decode().millisecond == 999);
     if (item.EntryKind != ekLink) Check(item.LinkTarget.empty());
     Check(item.EntryName.size() <= item.RawLine.size());
+    Check(item.ListingLine >= 0 && lines[static_cast<size_t>(item.ListingLine)] == item.RawLine);
+    Check(items.EntryForLine(item.ListingLine) == &item);
   }
   try {
     items.Items(items.Count());
