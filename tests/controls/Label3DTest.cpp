@@ -50,6 +50,7 @@ TEST(Label3DTest, PassesAreShiftedCopiesInTheirColours) {
   const QImage mask = Render(*plain);
   ASSERT_FALSE(InkBox(mask, IsInk).isNull());
   ASSERT_EQ(controls_test::Colours(mask), (std::set<TColor>{kBackground, kFace}));
+  ASSERT_NE(ColorToRGB(clGrayText), kFace);
 
   struct Copy {
     TColor colour;
@@ -131,6 +132,33 @@ TEST(Label3DTest, RotatedLabelSizesItselfToTheRotatedText) {
     ASSERT_FALSE(ink.isNull()) << "angle " << c.angle;
     int along = (c.angle % 180 == 0) ? ink.width() : ink.height();
     EXPECT_GE(along, w - 8) << "angle " << c.angle;
+  }
+}
+
+// Without AutoSize a rotated text is placed by Alignment across the label.
+TEST(Label3DTest, RotatedTextIsAlignedWithinAFixedLabel) {
+  const QString text = QStringLiteral("HHHH");
+  const QFontMetrics fm(SharpFont(30).ToQFont());
+  const int w = fm.horizontalAdvance(text), h = fm.height();
+  const struct {
+    TAlignment alignment;
+    int left;  // of the rotated text's extent
+  } cases[] = {{taLeftJustify, 0}, {taCenter, (200 - h) / 2}, {taRightJustify, 200 - h}};
+  for (const auto& c : cases) {
+    TmyLabel3D label;
+    label.SetAutoSize(false);
+    label.resize(200, w + 10);
+    label.SetTransparent(true);
+    label.SetTextStyle(tsNone);
+    label.SetFont(SharpFont(30, kFace));
+    label.SetAlignment(c.alignment);
+    label.SetCaption(text);
+    label.SetEscapement(90);
+    QRect ink = InkBox(Render(label), IsInk);
+    ASSERT_FALSE(ink.isNull()) << int(c.alignment);
+    EXPECT_GE(ink.left(), c.left) << int(c.alignment);
+    EXPECT_LT(ink.right(), c.left + h) << int(c.alignment);
+    EXPECT_LT(ink.bottom(), w) << "the text ends at its measured length";
   }
 }
 
