@@ -28,7 +28,7 @@ class PyFtpServer {
     port_ = testsupport::FreeLoopbackPort();
     int passive = testsupport::FreeLoopbackPort();
     while (passive == port_) passive = testsupport::FreeLoopbackPort();
-    const auto script = testsupport::SourceDir() / "tests" / "support" / "ftp_server.py";
+    const fs::path script = CORVO_FTP_SERVER_SCRIPT;
     const std::string range = std::to_string(passive) + "-" + std::to_string(passive);
     process_ = std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{"/usr/bin/python3", script.string(), std::to_string(port_), root.string(),
