@@ -31,7 +31,9 @@ std::string ResolveProgram(const std::string& program) {
     if (end == std::string::npos) end = path.size();
     std::string dir = path.substr(start, end - start);
     if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + program;
+    std::string candidate = dir;
+    candidate += '/';
+    candidate += program;
     if (IsExecutableFile(candidate)) return candidate;
     start = end + 1;
   }
@@ -64,6 +66,7 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
   }
   std::vector<std::string> argStore = args.empty() ? std::vector<std::string>{program} : args;
   std::vector<char*> argv;
+  argv.reserve(argStore.size() + 1);
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -91,6 +94,17 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
       _exit(1);
     }
     if (grandchild == 0) {
+      // Descriptors the caller left inheritable (an FTP connection, say)
+      // must not stay open in a program that may outlive the session.
+      bool marked = false;
+#ifdef CLOSE_RANGE_CLOEXEC
+      marked = close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0;
+#endif
+      if (!marked) {
+        for (int fd = 3; fd < 4096; ++fd) {
+          if (fd != fds[1]) close(fd);
+        }
+      }
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -79,4 +81,20 @@ TEST(StartProcess, ReportsWhatCannotBeStarted) {
                            "no-such-program-anywhere x"}) {
     EXPECT_FALSE(platform::StartProcess(line, 1)) << line;
   }
+}
+
+TEST(StartProcess, TheProgramInheritsNoOpenDescriptorOfOurs) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "fds.sh", "#!/bin/sh\nls /proc/$$/fd > fds.tmp\nmv fds.tmp fds.txt\n");
+  chmod((dir / "fds.sh").c_str(), 0755);
+  testsupport::ScopedCurrentDir cwd(dir.path());
+  // An inheritable descriptor, as a socket opened without close-on-exec is.
+  const int fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 3);
+  const bool started = platform::StartProcess("fds.sh", 1);
+  close(fd);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitForFile(dir / "fds.txt"));
+  const std::string listed = "\n" + testsupport::ReadFile(dir / "fds.txt");
+  EXPECT_EQ(listed.find("\n" + std::to_string(fd) + "\n"), std::string::npos) << listed;
 }
