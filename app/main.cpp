@@ -1,8 +1,9 @@
-// Program entry of the updater.
-#include <QApplication>
+// Program entry of the updater: the application object with the general
+// error handler, then the program's run.
+#include "app/Program.h"
+#include "platform/ui/Application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("CorvoUpdate");
-  return 0;
+  ui::Application app(argc, argv);
+  return RunProgram();
 }

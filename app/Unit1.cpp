@@ -1,0 +1,169 @@
+#include "app/Unit1.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <string>
+
+#include "app/ControlSetup.h"
+#include "app/Unit2.h"
+#include "platform/Files.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Glyphs.h"
+#include "platform/ui/UiText.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QLabel* PlainLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
+                   const QColor& color) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(bounds);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  ui::SetTextColor(*label, color);
+  label->setText(text);
+  label->adjustSize();  // a label takes the size of its text
+  return label;
+}
+
+QCheckBox* BlankCheckBox(QWidget* parent, const QRect& bounds) {
+  auto* box = new QCheckBox(QStringLiteral(" "), parent);
+  box->setGeometry(bounds);
+  ui::SetBackground(*box, QColor(128, 128, 0));  // olive, like the gradient's left edge
+  return box;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromUtf8("Atualização"));
+  SetClientSize(905, 610);
+  setFont(ui::MakeFont(QStringLiteral("MS Sans Serif"), 11));
+
+  NetGradient1 = new TNetGradient(this);
+  NetGradient1->setGeometry(0, 0, 906, 610);
+  NetGradient1->SetBeginColor(clOlive);
+  NetGradient1->SetEndColor(clBtnFace);
+  NetGradient1->SetFillDirection(fdLeftToRight);
+  NetGradient1->SetNumberOfColors(255);
+  NetGradient1->SetFont(ControlFont("MS Sans Serif", 11, fsBold, clWindowText));
+  NetGradient1->SetCaption(QStringLiteral(" "));
+  NetGradient1->SetTextLeft(12);
+  NetGradient1->SetTextTop(5);
+
+  myLabel3d1 = new TmyLabel3D(this);
+  myLabel3d1->SetAutoSize(false);  // the window fixes the label's rectangle
+  myLabel3d1->setGeometry(6, 26, 889, 528);
+  myLabel3d1->SetFont(ControlFont("Verdana", 73, fsBold, clWhite));
+  myLabel3d1->SetTextStyle(tsRaised);
+  myLabel3d1->SetShift(1);
+  myLabel3d1->SetAlignment(taCenter);
+  myLabel3d1->SetWordWrap(true);
+  myLabel3d1->SetTransparent(true);
+  myLabel3d1->SetColor(clBlack);
+  myLabel3d1->SetBorder(false);
+  myLabel3d1->SetBorderColor(clRed);
+  myLabel3d1->SetBorderPenStyle(psSolid);
+  myLabel3d1->SetBorderType(btDefault);
+  myLabel3d1->SetEscapement(0);
+  myLabel3d1->SetLabelStyle(lsDefault);
+  myLabel3d1->SetEllipsesStyle(esNone);
+  myLabel3d1->SetCaption(
+      QString::fromUtf8("FECHE TODOS OS APLICATIVOS ANTES DE FAZER A ATUALIZAÇÃO *inclusive os terminais**"));
+  ShrinkToFit(*myLabel3d1);
+
+  // The sentences beside the boxes are separate labels: clicking them does not
+  // tick a box.
+  const QFont sentence = ui::MakeFont(QStringLiteral("Verdana"), 16, true);
+  Label1 = PlainLabel(this, QRect(57, 560, 347, 18),
+                      QStringLiteral("Todos Aplicativos locais foram fechados"), sentence, Qt::black);
+  Label2 = PlainLabel(this, QRect(424, 0, 475, 38), QStringLiteral("Quorvan Tarmelo"),
+                      ui::MakeFont(QStringLiteral("Verdana"), 32, true, true), QColor(106, 106, 106));
+  Label3 =
+      PlainLabel(this, QRect(57, 583, 443, 18),
+                 QStringLiteral("Em todos os terminais os Sistemas foram fechados"), sentence, Qt::black);
+
+  CheckBox1 = BlankCheckBox(this, QRect(39, 560, 15, 17));
+
+  BitBtn1 = new QPushButton(QStringLiteral("&Continuar  "), this);
+  BitBtn1->setGeometry(629, 567, 139, 38);
+  BitBtn1->setFont(sentence);
+  BitBtn1->setIcon(ui::GlyphIcon(ui::Glyph::Continue));
+  BitBtn1->setLayoutDirection(Qt::RightToLeft);  // the picture stands right of the text
+  BitBtn1->setAutoDefault(false);
+  BitBtn1->setEnabled(false);
+
+  Button3 = new QPushButton(QStringLiteral("&Sair"), this);
+  Button3->setGeometry(794, 567, 90, 38);
+  Button3->setFont(ui::MakeFont(QStringLiteral("Verdana"), 19, true));
+  ui::SetTextColor(*Button3, Qt::black);
+  Button3->setIcon(ui::GlyphIcon(ui::Glyph::Quit));
+  Button3->setAutoDefault(false);
+
+  CheckBox2 = BlankCheckBox(this, QRect(39, 583, 15, 17));
+
+  Timer1 = new ui::Timer(this, 100);
+  Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
+
+  setTabOrder(CheckBox1, CheckBox2);
+  setTabOrder(CheckBox2, BitBtn1);
+  setTabOrder(BitBtn1, Button3);
+
+  // A box's state changes by a click, the space bar or the program alike.
+  connect(CheckBox1, &QCheckBox::toggled, this, ui::Guarded([this] { CheckBox1Click(CheckBox1); }));
+  connect(CheckBox2, &QCheckBox::toggled, this, ui::Guarded([this] { CheckBox1Click(CheckBox2); }));
+  connect(BitBtn1, &QPushButton::clicked, this, ui::Guarded([this] { BitBtn1Click(BitBtn1); }));
+  connect(Button3, &QPushButton::clicked, this, ui::Guarded([this] { Button3Click(Button3); }));
+}
+
+void TForm1::CheckBox1Click(QObject*) {
+  BitBtn1->setEnabled(CheckBox1->isChecked() && CheckBox2->isChecked());
+}
+
+void TForm1::BitBtn1Click(QObject*) {
+  Tag = 1;
+  Close();
+}
+
+void TForm1::Button3Click(QObject*) { Close(); }
+
+void TForm1::ListMatchingFiles(const QString& mask, QStringList& list) {
+  platform::FileSearch search;
+  platform::SearchRec rec;
+  // A folder that cannot be searched gives no entry at all, like an empty one.
+  int result = search.FindFirst(ui::ToNative(mask), platform::faAnyFile, rec);
+  while (result == platform::kSearchOk) {
+    if (!rec.Name.empty() && rec.Name[0] != '.') list.append(ui::FromNative(rec.Name));
+    result = search.FindNext(rec);
+  }
+  search.FindClose();
+
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(list.begin(), list.end(),
+                   [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+}
+
+void TForm1::FormShow() {
+  QStringList names;
+  ListMatchingFiles(QStringLiteral("SCRIPT_ERRO*.*"), names);
+  if (names.isEmpty()) return;
+  Timer1->SetEnabled(true);
+  Form2 = new TForm2(this);
+  Form2->Label1->setText(QString::fromUtf8("SCRIPT EM EXECUÇÃO SALVO: ") + names.first());
+}
+
+void TForm1::Timer1Timer(QObject*) {
+  Timer1->SetEnabled(false);
+  hide();
+  if (Form2) {
+    Form2->ShowModal();
+    delete Form2;
+    Form2 = nullptr;
+  }
+  Close();
+}

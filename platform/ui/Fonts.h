@@ -1,0 +1,34 @@
+#pragma once
+// Fonts as the windows name them: a face and a character height in pixels.
+// Faces this system does not have are drawn with close ones (MS Sans Serif and
+// Verdana with DejaVu Sans, Arial with Liberation Sans, Courier New with
+// Liberation Mono), so the layouts keep their proportions.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+struct FontStyle {
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+};
+
+QFont MakeFont(const QString& face, int pixel_height, FontStyle style = {});
+inline QFont MakeFont(const QString& face, int pixel_height, bool bold, bool italic = false) {
+  return MakeFont(face, pixel_height, FontStyle{bold, italic, false});
+}
+
+// Registers the substitutes once; MakeFont does it on first use.
+void InstallFontSubstitutes();
+
+// Sets the text colour of a widget (its foreground roles).
+void SetTextColor(QWidget& widget, const QColor& color);
+// Gives a widget a solid background of `color`.
+void SetBackground(QWidget& widget, const QColor& color);
+
+}  // namespace ui

@@ -1,0 +1,165 @@
+#include "update/untfrmcorvoupdate.h"
+
+#include <QHeaderView>
+
+#include "app/Unit1.h"
+#include "platform/Registry.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Glyphs.h"
+#include "platform/ui/UiService.h"
+#include "platform/ui/UiText.h"
+
+Tfrmcorvoupdate* frmcorvoupdate = nullptr;
+
+namespace {
+
+const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0);
+
+QLabel* PlainLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font,
+                   const QColor& color) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  ui::SetTextColor(*label, color);
+  label->setText(text);
+  label->move(left, top);
+  label->adjustSize();  // labels take the size of their text
+  return label;
+}
+
+}  // namespace
+
+Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
+  setObjectName(QStringLiteral("frmcorvoupdate"));
+  setWindowTitle(QString::fromUtf8("Atualização de Sistema"));
+  SetClientSize(909, 628);
+  const QFont defaultFont = ui::MakeFont(QStringLiteral("MS Sans Serif"), 11);
+  setFont(defaultFont);
+  const QFont sansBold13 = ui::MakeFont(QStringLiteral("MS Sans Serif"), 13, true);
+
+  Panel1 = new QFrame(this);
+  Panel1->setGeometry(0, 0, 909, 49);
+  Panel1->setFrameShape(QFrame::Panel);
+  Panel1->setFrameShadow(QFrame::Raised);
+  ui::SetBackground(*Panel1, Qt::white);
+
+  Image1 = new QLabel(Panel1);
+  Image1->setGeometry(872, 3, 32, 32);
+  Image1->setPixmap(ui::HeaderPicture());
+
+  Label1 = PlainLabel(Panel1, 8, 2, QStringLiteral("Quorvan Tarmelo"),
+                      ui::MakeFont(QStringLiteral("MS Sans Serif"), 19, true), Qt::blue);
+  Label2 = PlainLabel(Panel1, 9, 27, QString::fromUtf8("Atualização do Sistema"), sansBold13, Qt::black);
+
+  Panel2 = new QFrame(this);
+  Panel2->setGeometry(0, 50, 909, 578);
+  Panel2->setFrameShape(QFrame::Panel);
+  Panel2->setFrameShadow(QFrame::Raised);
+
+  Image2 = new QLabel(Panel2);
+  Image2->setGeometry(0, 0, 908, 550);
+  Image2->setPixmap(ui::Backdrop(908, 550));
+
+  Label5 = PlainLabel(Panel2, 16, 18, QStringLiteral("EXE PRINC."),
+                      ui::MakeFont(QStringLiteral("Verdana"), 16), kNavy);
+  Label9 = PlainLabel(Panel2, 116, 19, QStringLiteral("Label7"), sansBold13, Qt::red);
+  Label10 = PlainLabel(Panel2, 16, 105, QStringLiteral("Base Matriz"),
+                       ui::MakeFont(QStringLiteral("Verdana"), 15, true), kMaroon);
+  Label10->hide();
+
+  Memo3 = new QPlainTextEdit(Panel2);
+  Memo3->setGeometry(7, 36, 886, 36);
+  Memo3->setFont(ui::MakeFont(QStringLiteral("Courier New"), 13));
+  Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo3->hide();
+
+  TreeView3 = new QTreeWidget(Panel2);
+  TreeView3->setGeometry(11, 36, 886, 35);
+  TreeView3->setFont(ui::MakeFont(QStringLiteral("Courier New"), 13, true));
+  TreeView3->setHeaderHidden(true);
+  TreeView3->setIndentation(19);
+  TreeView3->setRootIsDecorated(false);
+  TreeView3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView3->setIconSize(QSize(16, 16));
+
+  CheckListBox1 = new QListWidget(Panel2);
+  CheckListBox1->setGeometry(8, 124, 417, 97);
+  CheckListBox1->hide();
+
+  Gauge1 = new ui::Gauge(Panel2);
+  Gauge1->setGeometry(11, 466, 884, 20);
+  Gauge1->SetForeColor(Qt::yellow);
+  Gauge1->SetProgress(0);
+
+  ProgressBar1 = new QProgressBar(Panel2);
+  ProgressBar1->setGeometry(13, 470, 880, 12);
+  ProgressBar1->setRange(0, 55000);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+
+  Button1 = new QPushButton(QStringLiteral("&Atualizar agora"), Panel2);
+  Button1->setGeometry(11, 506, 182, 31);
+  Button1->setFont(ui::MakeFont(QStringLiteral("Verdana"), 16, true));
+  ui::SetTextColor(*Button1, Qt::black);
+  Button1->setIcon(ui::GlyphIcon(ui::Glyph::Download, 20));
+  // Enter presses the button that has the focus (the site check gives it to this one).
+  Button1->setAutoDefault(true);
+
+  lblstatus = PlainLabel(Panel2, 206, 506, QStringLiteral(" "), sansBold13, Qt::black);
+  lblcontador = PlainLabel(Panel2, 206, 526, QStringLiteral(" "), defaultFont, Qt::black);
+  Label3 = PlainLabel(Panel2, 401, 526, QStringLiteral(" "), defaultFont, Qt::black);
+
+  Button3 = new QPushButton(QStringLiteral("&Sair"), Panel2);
+  Button3->setGeometry(804, 506, 90, 31);
+  Button3->setFont(ui::MakeFont(QStringLiteral("Verdana"), 19, true));
+  ui::SetTextColor(*Button3, Qt::black);
+  Button3->setIcon(ui::GlyphIcon(ui::Glyph::Quit, 20));
+  Button3->setAutoDefault(true);
+
+  StatusBar1 = new ui::StatusBar(Panel2);
+  StatusBar1->setGeometry(1, 550, 907, 27);
+  StatusBar1->AddPanel(50, QStringLiteral("CorvoUpdate"));
+
+  ImageList1 = ui::StateBalls();
+
+  Timer2 = new ui::Timer(this, 100);
+  Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
+}
+
+Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete DataAccessWindow.data(); }
+
+QColor Tfrmcorvoupdate::Label9Color() const { return Label9->palette().color(QPalette::WindowText); }
+
+void Tfrmcorvoupdate::SetLabel9Color(const QColor& color) { ui::SetTextColor(*Label9, color); }
+
+void Tfrmcorvoupdate::Timer2Timer(QObject*) {
+  Timer2->SetEnabled(false);
+  Close();
+}
+
+void Tfrmcorvoupdate::FormClose() {
+  delete DataAccessWindow.data();
+  DataAccessWindow = nullptr;
+}
+
+void Tfrmcorvoupdate::FormShow() {
+  // Without the Program Files folder nothing can be checked: say why and
+  // close, rather than leave a window open that cannot run an update.
+  try {
+    WinRarBase = platform::GetProgramFilesDir();
+  } catch (...) {
+    ui::ShowMessage(ui::ErrorText(std::current_exception()));
+    Timer2->SetEnabled(true);
+    return;
+  }
+
+  // The operator did not confirm: close at once, without any check.
+  if (!Form1 || Form1->Tag == 0) {
+    Timer2->SetEnabled(true);
+    return;
+  }
+  delete Form1;
+  Form1 = nullptr;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The main update window. Its show handler decides whether this machine can
+// be updated; "&Atualizar agora" runs the update; the labels, gauge and
+// status bar show how a run goes. Every failed check shows a message and arms
+// Timer2, which closes the window (and so ends the program) 100 ms later.
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QList>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdint>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Gauge.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Timer.h"
+
+class Tfrmcorvoupdate : public ui::Form {
+  Q_OBJECT
+
+ public:
+  explicit Tfrmcorvoupdate(QWidget* owner = nullptr);
+  ~Tfrmcorvoupdate() override;
+
+  // Header.
+  QFrame* Panel1;
+  QLabel* Image1;
+  QLabel* Label1;
+  QLabel* Label2;
+  // Everything below the header lies on Panel2.
+  QFrame* Panel2;
+  QLabel* Image2;
+  QLabel* Label5;
+  QLabel* Label9;              // "Label7" in red until the site passed; then the executable's line in green
+  QLabel* Label10;             // hidden
+  QPlainTextEdit* Memo3;       // hidden; receives the raw listing
+  QTreeWidget* TreeView3;      // one item per listing line, state image from ImageList1
+  QListWidget* CheckListBox1;  // hidden; holds the alias name during the checks
+  ui::Gauge* Gauge1;
+  QProgressBar* ProgressBar1;  // hidden
+  QPushButton* Button1;        // "&Atualizar agora"
+  QLabel* lblstatus;
+  QLabel* lblcontador;
+  QLabel* Label3;
+  QPushButton* Button3;  // "&Sair"
+  ui::StatusBar* StatusBar1;
+  // State images: green, green, blue, orange, red balls (indices 0 to 4).
+  QList<QIcon> ImageList1;
+  ui::Timer* Timer2;
+
+  // The folder under which "\winrar\winrar.exe" is expected.
+  std::string WinRarBase;
+  // Size of the file being examined; 4294967295 when the server refused to say.
+  uint32_t ExpectedSize = 0;
+  // When the current transfer began.
+  DateTime TransferStart;
+
+  // The data-access window made by the site check; freed when this window closes.
+  QPointer<QWidget> DataAccessWindow;
+
+  // Closing timer: disables itself, then closes the window.
+  void Timer2Timer(QObject* sender);
+
+  // Label9's colour, as the update run tests it (green marks a site that passed).
+  QColor Label9Color() const;
+  void SetLabel9Color(const QColor& color);
+
+ protected:
+  // The site check.
+  void FormShow() override;
+  // Frees the data-access window.
+  void FormClose() override;
+};
+
+// The program's main window.
+extern Tfrmcorvoupdate* frmcorvoupdate;
