@@ -568,6 +568,21 @@ TEST(FtpDownload, ActiveModeServerThatCannotConnectDoesNotHangTheClient) {
   EXPECT_EQ(commands[5], "RETR f");
 }
 
+TEST(FtpDownload, ActiveModeTakesTheDataOnlyFromTheServer) {
+  // Someone else on the network reaches the announced port first; the
+  // download must still hold what the server sent.
+  auto steps = Concat(testsupport::LoginSteps(),
+                      {FtpStep::Reply("200 PORT ok.\r\n"),
+                       FtpStep::TransferWithIntruder("150 ok\r\n", "genuine", "226 ok\r\n", "forged")});
+  ScriptedFtpServer server("220 Ready.\r\n", steps);
+  TIdFTP ftp;
+  Aim(ftp, server, /*passive=*/false);
+  ftp.Connect(true);
+  TIdMemoryStream received;
+  ftp.DownloadToStream("Doviru_Mirtel.rar", received, false);
+  EXPECT_EQ(received.Data(), "genuine");
+}
+
 TEST(FtpDownload, ExistingFileRulesAndTheResumeProbe) {
   testsupport::TempDir dir;
   const auto local = (dir / "a.bin").string();

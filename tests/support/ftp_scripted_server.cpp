@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace testsupport {
@@ -68,6 +69,28 @@ bool ReadCommand(int fd, std::string& pending, std::string& line) {
   }
 }
 
+// Connects from `localAddress` to the address of a PORT command
+// ("127,0,0,1,195,80"); -1 on failure.
+int ConnectToPortArgument(const std::string& argument, const char* localAddress) {
+  unsigned f[6] = {};
+  if (std::sscanf(argument.c_str(), "%u,%u,%u,%u,%u,%u", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]) != 6)
+    return -1;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, localAddress, &local.sin_addr);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_addr.s_addr = htonl((f[0] << 24) | (f[1] << 16) | (f[2] << 8) | f[3]);
+  remote.sin_port = htons(static_cast<uint16_t>(f[4] * 256 + f[5]));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::vector<FtpStep> LoginSteps() {
@@ -104,8 +127,13 @@ void ScriptedFtpServer::Serve() {
   std::string line;
   bool open = SendAll(control, greeting_) && !closeAfterGreeting_;
   size_t next = 0;
+  std::string portArgument;
   while (open && ReadCommand(control, pending, line)) {
     commands_.push_back(line);
+    if (line.rfind("PORT ", 0) == 0) {
+      portArgument = line.substr(5);
+      closeDataListener();
+    }
     if (next >= steps_.size()) {
       open = SendAll(control, "502 Not scripted.\r\n");
       continue;
@@ -127,6 +155,19 @@ void ScriptedFtpServer::Serve() {
         close(data);
       }
       closeDataListener();
+      open = SendAll(control, step.finalReply);
+    } else if (open && step.sendData && !portArgument.empty()) {
+      int intruder = -1;
+      if (!step.intruderData.empty()) {
+        intruder = ConnectToPortArgument(portArgument, "127.0.0.2");
+        if (intruder >= 0) SendAll(intruder, step.intruderData);
+      }
+      int data = ConnectToPortArgument(portArgument, "127.0.0.1");
+      if (data >= 0) {
+        SendAll(data, step.data);
+        close(data);
+      }
+      if (intruder >= 0) close(intruder);
       open = SendAll(control, step.finalReply);
     }
     if (step.closeAfter) break;

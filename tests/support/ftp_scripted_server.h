@@ -2,7 +2,8 @@
 // A fake FTP server for tests: it sends a canned greeting, then answers each
 // command line it receives with the next step of a script, and records the
 // exact lines it received. It serves one client, on a thread of the test,
-// on 127.0.0.1 and a port the system picks.
+// on 127.0.0.1 and a port the system picks. Data goes over the listener of
+// the last PASV step or, after a PORT command, to the address it named.
 
 #include <string>
 #include <thread>
@@ -18,6 +19,9 @@ struct FtpStep {
   std::string data;
   std::string finalReply;   // sent once the data connection is closed
   bool closeAfter = false;  // close the control connection after `reply`
+  // Active mode (after a PORT command): before the server's own data
+  // connection, a stranger connects from 127.0.0.2 and sends `intruderData`.
+  std::string intruderData;
 
   static FtpStep Reply(std::string reply) {
     FtpStep s;
@@ -36,6 +40,12 @@ struct FtpStep {
     s.sendData = true;
     s.data = std::move(data);
     s.finalReply = std::move(final);
+    return s;
+  }
+  static FtpStep TransferWithIntruder(std::string start, std::string data, std::string final,
+                                      std::string intruderData) {
+    FtpStep s = Transfer(std::move(start), std::move(data), std::move(final));
+    s.intruderData = std::move(intruderData);
     return s;
   }
   static FtpStep Close(std::string reply = {}) {

@@ -174,6 +174,9 @@ void TIdFTP::TransferActive(const std::string& command, TIdStream& destination, 
   CopyDataChannelSettings(server);
   server.BoundIP = localAddress;
   server.BoundPort = 0;
+  // Only the server we talk to may deliver the data, not whoever reaches the port first.
+  int controlPort = 0;
+  CheckSocketError(ioHandler_->Binding().PeerAddress(server.AcceptFrom, controlPort));
   dataChannel_ = std::move(channel);
   DataChannelGuard guard(dataChannel_);
 

@@ -17,28 +17,36 @@ void TIdSimpleServer::BeginListen() {
 
 bool TIdSimpleServer::Listen(TIdTCPConnection* control) {
   if (!listener_.IsOpen()) throw EIdNotConnected();
-  TIdIOHandlerSocket* controlHandler = control ? control->IOHandler() : nullptr;
-  if (controlHandler && controlHandler->Connected()) {
-    // A call already queued wins over a reply already waiting: a fast server
-    // may connect, send, close and answer "226" before we look.
-    bool callWaiting = false;
-    CheckSocketError(listener_.WaitReadable(0, callWaiting));
-    if (!callWaiting) {
-      if (control->InputBufferSize() > 0) return false;
-      int which = -1;
-      CheckSocketError(net::WaitEitherReadable(listener_, controlHandler->Binding(), -1, which));
-      if (which == 1) {
-        CheckSocketError(listener_.WaitReadable(0, callWaiting));
-        if (!callWaiting) return false;
-      }
-    }
+  net::Socket accepted;
+  for (;;) {
+    if (!WaitForCall(control)) return false;
+    CheckSocketError(listener_.Accept(accepted));
+    if (AcceptFrom.empty()) break;
+    std::string peer;
+    int peerPort = 0;
+    if (accepted.PeerAddress(peer, peerPort) == 0 && peer == AcceptFrom) break;
+    accepted.Close();
   }
   if (!ioHandler_) ioHandler_ = std::make_unique<TIdIOHandlerSocket>();
-  net::Socket accepted;
-  CheckSocketError(listener_.Accept(accepted));
   ioHandler_->Binding() = std::move(accepted);
   listener_.Close();
   ClearInputBuffer();
   closedGracefully_ = false;
   return true;
+}
+
+bool TIdSimpleServer::WaitForCall(TIdTCPConnection* control) {
+  TIdIOHandlerSocket* controlHandler = control ? control->IOHandler() : nullptr;
+  if (!controlHandler || !controlHandler->Connected()) return true;  // Accept itself waits
+  // A call already queued wins over a reply already waiting: a fast server
+  // may connect, send, close and answer "226" before we look.
+  bool callWaiting = false;
+  CheckSocketError(listener_.WaitReadable(0, callWaiting));
+  if (callWaiting) return true;
+  if (control->InputBufferSize() > 0) return false;
+  int which = -1;
+  CheckSocketError(net::WaitEitherReadable(listener_, controlHandler->Binding(), -1, which));
+  if (which == 0) return true;
+  CheckSocketError(listener_.WaitReadable(0, callWaiting));
+  return callWaiting;
 }

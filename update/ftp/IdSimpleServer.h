@@ -11,6 +11,9 @@ class TIdSimpleServer : public TIdTCPConnection {
  public:
   std::string BoundIP;  // dotted local address to listen on; empty for any
   int BoundPort = 0;    // 0 for any free port; holds the chosen port after BeginListen
+  // When set, a call from any other address is hung up and the wait goes on:
+  // only the FTP server may deliver the data, not whoever reaches the port first.
+  std::string AcceptFrom;
 
   // Opens the listening socket (backlog 15). Raises EIdSocketError.
   void BeginListen();
@@ -25,4 +28,7 @@ class TIdSimpleServer : public TIdTCPConnection {
 
  private:
   net::Socket listener_;
+
+  // True when a call is waiting; false when `control` has something to read first.
+  bool WaitForCall(TIdTCPConnection* control);
 };
