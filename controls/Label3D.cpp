@@ -404,23 +404,26 @@ void TmyLabel3D::mouseReleaseEvent(QMouseEvent* event) {
   if (click) Click();
 }
 
+// Each handler finishes its own font changes before it lets pending events
+// run: a leave handled inside an enter (or the other way round) must not leave
+// the hover colour behind, nor save the hover colour as the normal one.
 void TmyLabel3D::MouseEnter() {
   if (label_style_ != lsDefault) {
     saved_font_color_ = font_.Color();
     font_.SetStyle(font_.Style() | fsUnderline);
     setCursor(Qt::PointingHandCursor);
-    QCoreApplication::processEvents();
     font_.SetColor(link_hover_color_);
+    QCoreApplication::processEvents();
   }
   if (OnMouseEnter) OnMouseEnter(this);
 }
 
 void TmyLabel3D::MouseLeave() {
   if (label_style_ != lsDefault) {
-    setCursor(Qt::ArrowCursor);
+    unsetCursor();
     font_.SetStyle(font_.Style() & ~unsigned(fsUnderline));
-    QCoreApplication::processEvents();
     font_.SetColor(saved_font_color_);
+    QCoreApplication::processEvents();
   }
   if (OnMouseExit) OnMouseExit(this);
 }

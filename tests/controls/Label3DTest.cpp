@@ -336,6 +336,7 @@ TEST_F(LinkTest, HoverUnderlinesAndLeavingRestoresTheSavedColour) {
   QApplication::sendEvent(&label, &leave);
   EXPECT_EQ(label.Font().Color(), clNavy);
   EXPECT_FALSE(label.Font().Style() & fsUnderline);
+  EXPECT_EQ(label.cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(entered, 1);
   EXPECT_EQ(left, 1);
 
@@ -347,4 +348,28 @@ TEST_F(LinkTest, HoverUnderlinesAndLeavingRestoresTheSavedColour) {
   EXPECT_EQ(plain.Font().Color(), clNavy);
   EXPECT_FALSE(plain.Font().Style() & fsUnderline);
   EXPECT_EQ(entered, 2);
+}
+
+// Entering processes pending events; a leave already waiting is handled inside
+// the enter and must still leave the label in its normal colour.
+TEST_F(LinkTest, PointerEventsHandledInsideEachOtherKeepTheNormalColour) {
+  TmyLabel3D label;
+  label.SetLabelStyle(lsEMailAddress);
+  label.Font().SetColor(clNavy);
+  QCoreApplication::postEvent(&label, new QEvent(QEvent::Leave));
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(&label, &enter);
+  EXPECT_EQ(label.Font().Color(), clNavy);
+  EXPECT_FALSE(label.Font().Style() & fsUnderline);
+
+  // And the other way round: an enter waiting while leaving saves the normal
+  // colour, not the hover colour.
+  QApplication::sendEvent(&label, &enter);
+  ASSERT_EQ(label.Font().Color(), label.LinkHoverColor());
+  QCoreApplication::postEvent(&label, new QEnterEvent(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1)));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&label, &leave);
+  EXPECT_EQ(label.Font().Color(), label.LinkHoverColor());
+  QApplication::sendEvent(&label, &leave);
+  EXPECT_EQ(label.Font().Color(), clNavy);
 }
