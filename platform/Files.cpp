@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/Exception.h"
+#include "platform/SysError.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -330,6 +331,85 @@ bool DeleteFile(const std::string& windowsPath) {
     return false;
   }
   return unlink(NativePath(windowsPath).c_str()) == 0;
+}
+
+namespace {
+
+// The Windows text of the usual reasons a file cannot be created.
+std::string CreateFailureText(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return SysErrorMessage(3);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return SysErrorMessage(kErrorAccessDenied);
+    default:
+      return std::strerror(err);
+  }
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(const std::string& windowsTarget) : target_(NativePath(windowsTarget)) {
+  const fs::path folder = target_.parent_path();
+  std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+  fd_ = target_.filename().empty() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    const int err = target_.filename().empty() ? EISDIR : errno;
+    throw EFCreateError("Cannot create file \"" + windowsTarget + "\". " + CreateFailureText(err));
+  }
+  temp_ = pattern;
+  fchmod(fd_, NewFileMode());
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+void ReplacementFile::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+}
+
+void ReplacementFile::Write(std::string_view bytes) {
+  if (fd_ < 0) throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ThrowOSError(n < 0 ? errno : EIO, "Cannot write", target_);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void ReplacementFile::Commit() {
+  if (fd_ < 0) throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    const int err = errno;
+    Discard();
+    ThrowOSError(err, "Cannot write", target_);
+  }
+  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    Discard();
+    ThrowOSError(err, "Cannot replace", target_);
+  }
+  committed_ = true;
+}
+
+void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
+  ReplacementFile file(windowsPath);
+  file.Write(bytes);
+  file.Commit();
 }
 
 void Sleep(int milliseconds) {

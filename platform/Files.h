@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/DateTime.h"
 
@@ -128,6 +129,49 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 // to). Returns false when it does not exist or is a folder, or cannot be
 // deleted; errno tells why.
 bool DeleteFile(const std::string& windowsPath);
+
+// ---- Replacing a file whole ----------------------------------------------
+
+// Writes a new version of a file so that readers see either the old file or
+// the complete new one: the bytes go to a hidden temporary file beside the
+// target (".<name>.XXXXXX", created exclusively, so no link is followed), and
+// Commit renames it over the target, replacing a file or a symbolic link of
+// that name (never writing through the link). Without Commit, the destructor
+// removes the temporary file and the old file stays as it was. The new file
+// gets the permission bits a newly created file gets (0666 less the umask).
+class ReplacementFile {
+ public:
+  // `windowsTarget` goes through NativePath. Throws EFCreateError
+  // "Cannot create file "<target>". <reason>" when the temporary file cannot
+  // be created (missing folder, no permission).
+  explicit ReplacementFile(const std::string& windowsTarget);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Appends bytes. Throws EOSError on a write error (a full disk).
+  void Write(std::string_view bytes);
+  // Completes the file and moves it over the target. Throws EOSError when
+  // that fails (the target is a folder, a late write error); the temporary
+  // file is then removed and the old file is left alone.
+  void Commit();
+
+  const std::filesystem::path& Target() const { return target_; }
+  const std::filesystem::path& TemporaryPath() const { return temp_; }
+
+ private:
+  void Discard();
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// Replaces (or creates) the file `windowsPath` with `bytes` through a
+// ReplacementFile. Throws EFCreateError when the file cannot be created,
+// EOSError when it cannot be written or moved into place.
+void SaveToFile(const std::string& windowsPath, std::string_view bytes);
 
 // Suspends the calling thread for `milliseconds` (nothing when <= 0).
 void Sleep(int milliseconds);

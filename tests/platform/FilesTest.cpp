@@ -245,3 +245,44 @@ TEST(DeleteFile, RemovesFilesAndLinksButNotFolders) {
   EXPECT_FALSE(platform::DeleteFile("Folder"));
   EXPECT_TRUE(fs::is_directory(dir / "Folder"));
 }
+
+TEST(ReplacementFile, OldFileStaysUntilCommitAndLinksAreReplacedNotFollowed) {
+  TempDir dir;
+  WriteFile(dir / "Doviru_Mirtel.rar", "old archive");
+  WriteFile(dir / "victim.txt", "keep me");
+  fs::create_symlink(dir / "victim.txt", dir / "LEIAME.txt");
+  ScopedCurrentDir cwd(dir.path());
+  {
+    platform::ReplacementFile file(".\\doviru_mirtel.RAR");
+    file.Write("new ");
+    EXPECT_EQ(testsupport::ReadFile(dir / "Doviru_Mirtel.rar"), "old archive");
+    EXPECT_EQ(file.TemporaryPath().filename().string().rfind(".Doviru_Mirtel.rar.", 0), 0u);
+    // Abandoned without Commit, as after a broken transfer.
+  }
+  EXPECT_EQ(testsupport::ReadFile(dir / "Doviru_Mirtel.rar"), "old archive");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+
+  platform::SaveToFile("Doviru_Mirtel.rar", "new archive");
+  EXPECT_EQ(testsupport::ReadFile(dir / "Doviru_Mirtel.rar"), "new archive");
+  platform::SaveToFile("LEIAME.txt", "downloaded");
+  EXPECT_EQ(testsupport::ReadFile(dir / "victim.txt"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(dir / "LEIAME.txt"));
+  EXPECT_EQ(testsupport::ReadFile(dir / "LEIAME.txt"), "downloaded");
+}
+
+TEST(ReplacementFile, FailuresNameTheFileAndLeaveNoTemporaryBehind) {
+  TempDir dir;
+  fs::create_directories(dir / "Folder");
+  ScopedCurrentDir cwd(dir.path());
+  try {
+    platform::SaveToFile("missing\\SCRIPT_ERRO_DT_x.TXT", "x");
+    FAIL() << "created a file in a missing folder";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(
+        e.Message(),
+        "Cannot create file \"missing\\SCRIPT_ERRO_DT_x.TXT\". The system cannot find the path specified.");
+  }
+  EXPECT_THROW(platform::SaveToFile("folder", "x"), EOSError);  // a folder is not replaced
+  EXPECT_TRUE(fs::is_directory(dir / "Folder"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
