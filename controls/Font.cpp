@@ -1,6 +1,8 @@
 #include "controls/Font.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 void InstallFontSubstitutions() {
@@ -76,7 +78,8 @@ void TFont::Changed() {
 
 QFont TFont::ToQFont() const {
   QFont font(name_);
-  font.setPixelSize(height_ > 0 ? height_ : 1);
+  // A negative height means the same character height as its magnitude.
+  font.setPixelSize(std::max(1, std::abs(height_)));
   font.setBold(style_ & fsBold);
   font.setItalic(style_ & fsItalic);
   font.setUnderline(style_ & fsUnderline);

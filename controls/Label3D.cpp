@@ -55,8 +55,14 @@ void TmyLabel3D::FontChanged() {
 
 void TmyLabel3D::SetEscapement(int degrees) {
   if (degrees == escapement_) return;
-  while (degrees < 0) degrees += 360;
-  while (degrees > 360) degrees -= 360;
+  // Negative angles have 360 added until they are not negative; angles above
+  // 360 have 360 taken off until they are at most 360 (so 720 stays 360).
+  if (degrees < 0) {
+    degrees %= 360;
+    if (degrees < 0) degrees += 360;
+  } else if (degrees > 360) {
+    degrees = (degrees - 1) % 360 + 1;
+  }
   escapement_ = degrees;
   // A rotated label takes its rotated size here already rather than only at
   // its next paint.

@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <climits>
 
 #include "controls/Label3D.h"
 #include "platform/Shell.h"
@@ -98,7 +99,8 @@ TEST(Label3DTest, PassesAreShiftedCopiesInTheirColours) {
 TEST(Label3DTest, EscapementIsKeptBetweenZeroAnd360) {
   const struct {
     int set, stored;
-  } cases[] = {{-90, 270}, {370, 10}, {-360, 0}, {360, 360}, {725, 5}, {45, 45}};
+  } cases[] = {{-90, 270}, {370, 10}, {-360, 0}, {-370, 350},    {360, 360},
+               {720, 360}, {725, 5},  {45, 45},  {INT_MIN, 232}, {INT_MAX, 127}};
   for (const auto& c : cases) {
     TmyLabel3D label;
     label.SetEscapement(c.set);
