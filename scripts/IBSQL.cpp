@@ -9,12 +9,20 @@
 #include "platform/Text.h"
 #include "scripts/IBError.h"
 
+namespace {
+// Buffers are vectors of max_align_t so that any column type is aligned;
+// this is how many elements hold `bytes` bytes.
+size_t Words(size_t bytes) {
+  return std::max<size_t>(1, (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+}
+}  // namespace
+
 // An XSQLDA with room for `n` columns and a data buffer per column.
 struct TIBSQL::Sqlda {
   explicit Sqlda(int n) { Resize(n); }
   void Resize(int n) {
     n = n < 1 ? 1 : n;
-    storage.assign((XSQLDA_LENGTH(n) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t), {});
+    storage.assign(Words(XSQLDA_LENGTH(n)), {});
     da()->version = SQLDA_VERSION1;
     da()->sqln = static_cast<ISC_SHORT>(n);
   }
@@ -26,6 +34,7 @@ struct TIBSQL::Sqlda {
   std::vector<std::vector<std::max_align_t>> data;  // one buffer per column, aligned for any type
   std::vector<ISC_SHORT> nulls;
   std::vector<std::string> text;  // text of bound parameters
+  std::vector<ISC_SHORT> types;   // parameter types as described (binding rewrites sqltype)
 };
 
 namespace {
@@ -239,7 +248,7 @@ void TIBSQL::Prepare() {
     XSQLVAR& v = out_->var(i);
     v.sqltype |= 1;
     size_t bytes = static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
-    out_->data[i].assign(bytes / sizeof(std::max_align_t) + 1, {});
+    out_->data[i].assign(Words(bytes), {});
     v.sqldata = reinterpret_cast<ISC_SCHAR*>(out_->data[i].data());
     v.sqlind = &out_->nulls[i];
     const std::string alias(v.aliasname, static_cast<size_t>(v.aliasname_length));
@@ -257,6 +266,9 @@ void TIBSQL::Prepare() {
     fb::Check(api, status);
   }
   params_.clear();
+  in_->types.clear();
+  for (int i = 0; i < in_->count(); ++i)
+    in_->types.push_back(static_cast<ISC_SHORT>(in_->var(i).sqltype & ~1));
   for (int i = 0; i < in_->count(); ++i)
     params_.emplace_back(i < static_cast<int>(paramNames_.size()) ? paramNames_[i] : std::string());
   prepared_ = true;
@@ -292,11 +304,11 @@ void TIBSQL::BindParams() {
         }
     XSQLVAR& v = in_->var(i);
     v.sqlind = &in_->nulls[i];
-    const int baseType = v.sqltype & ~1;
+    const int baseType = in_->types[i];
     if (value->IsNull()) {
       v.sqltype = static_cast<ISC_SHORT>(baseType | 1);
       in_->nulls[i] = -1;
-      in_->data[i].assign(static_cast<size_t>(v.sqllen) / sizeof(std::max_align_t) + 2, {});
+      in_->data[i].assign(Words(static_cast<size_t>(v.sqllen) + 2), {});
       v.sqldata = reinterpret_cast<ISC_SCHAR*>(in_->data[i].data());
     } else if (baseType == SQL_BLOB) {
       // A blob parameter takes the id of a blob written beforehand.
@@ -317,7 +329,7 @@ void TIBSQL::BindParams() {
       }
       api.close_blob(status, &blob);
       fb::Check(api, status);
-      in_->data[i].assign(sizeof(ISC_QUAD) / sizeof(std::max_align_t) + 1, {});
+      in_->data[i].assign(Words(sizeof(ISC_QUAD)), {});
       std::memcpy(in_->data[i].data(), &id, sizeof id);
       v.sqltype = SQL_BLOB | 1;
       v.sqldata = reinterpret_cast<ISC_SCHAR*>(in_->data[i].data());

@@ -61,6 +61,10 @@ TEST(FirebirdEmbedded, Dialect1TablesRowsAndMegabyteBlob) {
   c.query.ParamByName("id").SetInteger(3);
   c.query.ParamByName("notes").SetBlob(blob);
   c.query.ExecSQL();
+  // The prepared statement runs again with other values.
+  c.query.ParamByName("id").SetText("4");
+  c.query.ParamByName("notes").SetNull();
+  c.query.ExecSQL();
   c.tr2.Commit();
 
   c.query.SQL() = {"select id, name, code, price, born, notes from customer order by id"};
@@ -80,6 +84,9 @@ TEST(FirebirdEmbedded, Dialect1TablesRowsAndMegabyteBlob) {
   const std::string back = c.query.FieldByName("notes").AsString();
   EXPECT_EQ(back.size(), blob.size());
   EXPECT_TRUE(back == blob) << "blob differs";
+  c.query.Next();
+  EXPECT_EQ(c.query.FieldByName("id").AsInteger(), 4);
+  EXPECT_TRUE(c.query.FieldByName("notes").IsNull());
   c.query.Next();
   EXPECT_TRUE(c.query.Eof());
   EXPECT_THROW(c.query.FieldByName("nosuch"), EIBClientError);
