@@ -308,8 +308,11 @@ RegistryValue ReadRegistryValue(RegistryRoot root, const std::string& keyPath, c
     const std::string line = text::Trim(lines[i]);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
-      const size_t close = line.rfind(']');
-      std::string section = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      if (line.back() != ']') {
+        inKey = false;  // a broken key line: what follows belongs to no key
+        continue;
+      }
+      std::string section = line.substr(1, line.size() - 2);
       const bool deleting = !section.empty() && section.front() == '-';
       if (deleting) section.erase(0, 1);
       const Relation rel = Relate(section, root, wanted);
@@ -325,9 +328,11 @@ RegistryValue ReadRegistryValue(RegistryRoot root, const std::string& keyPath, c
     // A value line; hex data may go on over lines ending in a backslash.
     std::string logical = line;
     while (logical.back() == '\\' && logical.find("=hex") != std::string::npos && i + 1 < lines.size()) {
+      const std::string next = text::Trim(lines[i + 1]);
+      if (!next.empty() && next.front() == '[') break;  // a key line never continues a list
       logical.pop_back();
-      logical += text::Trim(lines[++i]);
-      if (logical.empty()) break;
+      logical += next;
+      ++i;
     }
     if (!inKey) continue;
     std::string name;

@@ -135,3 +135,23 @@ TEST_F(Registry, KeyThatCannotBeOpenedGivesTheSystemTextOfItsCause) {
   EXPECT_EQ(ErrorCodeOf(RegistryRoot::CurrentUser, kCurrentVersion, "ProgramFilesDir"), 2);
   EXPECT_EQ(ErrorCodeOf(RegistryRoot::LocalMachine, "Software\\Gone", "A"), 2);  // deleted key
 }
+
+TEST_F(Registry, MalformedLinesSpoilOnlyThemselves) {
+  WriteFile(dir_ / "system.reg",
+            "REGEDIT4\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\n"
+            "\"ProgramFilesDir\"=\"C:\\\\Arquivos de Programas\"\n"
+            "garbage without equals\n"
+            "\"NoValue\"\n"
+            "\"BadHex\"=hex:4g,00\n"
+            "\"Trailing\"=\"text\" junk\n"
+            "\"Dangling\"=hex:41,\\\n"  // a key line never continues a hex list
+            "[HKEY_NOWHERE\\Software]\n"
+            "\"ProgramFilesDir\"=\"unknown root\"\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\n"  // no closing bracket
+            "\"ProgramFilesDir\"=\"under a broken key line\"\n");
+  EXPECT_EQ(platform::GetProgramFilesDir(), "C:\\Arquivos de Programas");
+  for (const char* name : {"NoValue", "BadHex", "Trailing", "Dangling"}) {
+    EXPECT_EQ(ErrorCodeOf(RegistryRoot::LocalMachine, kCurrentVersion, name), 1012) << name;
+  }
+}
