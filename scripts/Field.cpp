@@ -58,13 +58,14 @@ int64_t TField::AsInt64() const {
       return scale_ >= 0 ? int_ * Pow10(scale_) : int_ / Pow10(-scale_);
     case Kind::Float:
       return static_cast<int64_t>(std::llround(float_));
-    default: {
-      auto v = text::TryStrToInt64(text_);
-      if (!v || kind_ == Kind::DateTime)
-        throw EConvertError("'" + AsString() + "' is not a valid integer value");
-      return *v;
-    }
+    case Kind::Text:
+    case Kind::Blob:
+      if (auto v = text::TryStrToInt64(text_)) return *v;
+      break;
+    case Kind::DateTime:
+      break;
   }
+  throw EConvertError("'" + AsString() + "' is not a valid integer value");
 }
 
 int32_t TField::AsInteger() const {
