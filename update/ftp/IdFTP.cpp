@@ -78,11 +78,11 @@ void TIdFTP::Connect(bool autoLogin, int timeoutMs) {
 
 void TIdFTP::Login() {
   // "230" straight after USER means no password is needed.
-  if (SendCommand("USER " + Username, {230, 331}) == 331) SendCommand("PASS " + Password, {230});
+  if (SendCommand("USER " + Username, {230, 331}) == 331) SendCommand("PASS " + Password, 230);
   LoginReply = LastReply;
 }
 
-void TIdFTP::SendTransferType() { SendCommand(transferType_ == ftASCII ? "TYPE A" : "TYPE I", {200}); }
+void TIdFTP::SendTransferType() { SendCommand(transferType_ == ftASCII ? "TYPE A" : "TYPE I", 200); }
 
 void TIdFTP::SetTransferType(TIdFTPTransferType type) {
   if (type == transferType_ || dataChannel_) return;
@@ -131,7 +131,7 @@ void TIdFTP::CopyDataChannelSettings(TIdTCPConnection& channel) const {
 }
 
 void TIdFTP::TransferPassive(const std::string& command, TIdStream& destination, bool resume) {
-  SendCommand("PASV", {227});
+  SendCommand("PASV", 227);
   std::string advertised;
   int port = 0;
   ParsePassiveReply(LastReply.Text.empty() ? std::string() : LastReply.Text.front(), advertised, port);
@@ -153,7 +153,7 @@ void TIdFTP::TransferPassive(const std::string& command, TIdStream& destination,
 
   client.Connect(-1);
   try {
-    if (resume) SendCommand("REST " + std::to_string(destination.Position()), {350});
+    if (resume) SendCommand("REST " + std::to_string(destination.Position()), 350);
     WriteLine(command);
     ReadReply(kTransferStarted);
     client.ReadToStream(destination);
@@ -186,8 +186,8 @@ void TIdFTP::TransferActive(const std::string& command, TIdStream& destination, 
     if (c == '.') c = ',';
   }
   portArgument += "," + std::to_string(server.BoundPort / 256) + "," + std::to_string(server.BoundPort % 256);
-  SendCommand("PORT " + portArgument, {200});
-  if (resume) SendCommand("REST " + std::to_string(destination.Position()), {350});
+  SendCommand("PORT " + portArgument, 200);
+  if (resume) SendCommand("REST " + std::to_string(destination.Position()), 350);
   SendCommand(command, kTransferStarted);
   // A server that cannot reach us says so on the control connection
   // ("425 Can't open data connection."); the final reply then reports it.
