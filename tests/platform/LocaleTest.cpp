@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -114,7 +115,8 @@ TEST(FormatSettings, CAndUnknownLocalesKeepTheDefaults) {
   }
 }
 
-// Real locales are compiled with localedef into the build folder (once) when
+// Real locales are compiled with localedef into a folder kept under the
+// temporary folder (once per user) when
 // the machine has the locale sources; machines without them skip this test.
 TEST(FormatSettings, ReadsDatesTimesAndSeparatorsFromRealLocales) {
   const fs::path sources = "/usr/share/i18n/locales";
@@ -123,13 +125,19 @@ TEST(FormatSettings, ReadsDatesTimesAndSeparatorsFromRealLocales) {
       testsupport::RunCommand({"sh", "-c", "command -v localedef"}, &ignored) != 0) {
     GTEST_SKIP() << "localedef or the locale sources are not installed";
   }
-  const fs::path dir = testsupport::BinaryDir() / "test-locales";
-  for (const char* name : {"de_DE", "en_US"}) {
-    if (!fs::exists(dir / (std::string(name) + ".UTF-8") / "LC_TIME")) {
-      fs::create_directories(dir);
-      testsupport::RunCommand(
-          {"localedef", "-i", name, "-f", "UTF-8", (dir / (std::string(name) + ".UTF-8")).string()});
-    }
+  const fs::path dir = fs::temp_directory_path() / ("corvo-test-locales-" + std::to_string(getuid()));
+  for (const std::string name : {"de_DE", "en_US"}) {
+    const fs::path compiled = dir / (name + ".UTF-8");
+    if (fs::exists(compiled)) continue;
+    // Compiled aside and renamed, so an interrupted run leaves no half locale.
+    const fs::path partial = dir / (name + ".partial-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand({"localedef", "-i", name, "-f", "UTF-8", partial.string()}, &output), 0)
+        << output;
+    std::error_code ec;
+    fs::rename(partial, compiled, ec);
+    if (ec) fs::remove_all(partial);  // another run got there first
   }
   ScopedEnv locpath("LOCPATH", dir.string());
   const FormatSettings de = FormatSettings::FromLocale("de_DE.UTF-8");
