@@ -159,12 +159,12 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output, const 
 
 fs::path SourceDir() {
   const char* dir = std::getenv("CORVO_SOURCE_DIR");
-  return dir ? fs::path(dir) : fs::current_path();
+  return dir ? fs::path(dir) : fs::path(CORVO_SOURCE_DIR_DEFAULT);
 }
 
 fs::path BinaryDir() {
   const char* dir = std::getenv("CORVO_BINARY_DIR");
-  return dir ? fs::path(dir) : fs::current_path();
+  return dir ? fs::path(dir) : fs::path(CORVO_BINARY_DIR_DEFAULT);
 }
 
 }  // namespace testsupport
