@@ -80,6 +80,9 @@ Taguarde::Taguarde(QWidget* owner) : ui::Form(owner) {
   IBTransaction3.SetDefaultDatabase(&IBDatabase1);
   IBQuery1.SetDatabase(&IBDatabase1);
   IBQuery1.SetTransaction(&IBTransaction2);
+  IBScript1.SetDatabase(&IBDatabase1);
+  IBScript1.SetTransaction(&IBTransaction1);
+  IBScript1.SetTerminator(";");
 
   Timer1 = new ui::Timer(this, 100);
   Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };

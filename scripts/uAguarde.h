@@ -1,8 +1,8 @@
 #pragma once
 // The data-access window: a small borderless "please wait" box that owns the
 // connections to the central database (alias "Check") and to the site
-// database, with their transactions, queries and the memo that holds a
-// script's text. The main update window creates it hidden and uses its
+// database, with their transactions, queries, the script runner and the
+// memo that holds a script's text. The main update window creates it hidden and uses its
 // components directly; showing it arms Timer1, the start of the script
 // synchronization.
 
@@ -17,6 +17,7 @@
 #include "scripts/DBMemo.h"
 #include "scripts/IBDatabase.h"
 #include "scripts/IBQuery.h"
+#include "scripts/IBScript.h"
 
 class Taguarde : public ui::Form {
   Q_OBJECT
@@ -45,6 +46,8 @@ class Taguarde : public ui::Form {
   TIBTransaction IBTransaction2;
   TIBTransaction IBTransaction3;
   TIBQuery IBQuery1;
+  // The script runner of the synchronization: IBDatabase1, IBTransaction1, ";".
+  TIBScript IBScript1;
 
   // The program whose scripts a synchronization selects; empty between runs.
   std::string ProgramaScript;

@@ -42,6 +42,9 @@ TEST(Aguarde, LayoutAndSetUp) {
   EXPECT_EQ(w.IBDatabase1.DefaultTransaction(), &w.IBTransaction1);
   EXPECT_EQ(w.IBQuery1.Transaction(), &w.IBTransaction2);
   EXPECT_EQ(w.IBTransaction3.DefaultDatabase(), &w.IBDatabase1);
+  EXPECT_EQ(w.IBScript1.Database(), &w.IBDatabase1);
+  EXPECT_EQ(w.IBScript1.Transaction(), &w.IBTransaction1);
+  EXPECT_EQ(w.IBScript1.Terminator(), ";");
 }
 
 TEST(Aguarde, ShowArmsTimer1AndItsTickDisarmsIt) {
