@@ -544,6 +544,31 @@ TEST(FtpDownload, ServerHangingUpDuringATransferEndsInAnError) {
   EXPECT_FALSE(ftp.IsConnected());
 }
 
+TEST(FtpDownload, TransferFailingOnOurSideKeepsRepliesInStep) {
+  // A work handler (or the disk) fails in the middle of a download; the
+  // server's final reply must not be taken as the answer to the next command.
+  for (bool passive : {true, false}) {
+    SCOPED_TRACE(passive ? "passive" : "active");
+    std::vector<FtpStep> transfer = {FtpStep::Transfer("150 ok\r\n", std::string(100000, 'd'),
+                                                       "426 Connection closed; transfer aborted.\r\n"),
+                                     FtpStep::Reply("213 5\r\n")};
+    transfer.insert(transfer.begin(), passive ? FtpStep::Pasv() : FtpStep::Reply("200 PORT ok.\r\n"));
+    ScriptedFtpServer server("220 Ready.\r\n", Concat(testsupport::LoginSteps(), transfer));
+    TIdFTP ftp;
+    Aim(ftp, server, passive);
+    ftp.Connect(true);
+    ftp.OnWork = [](TIdComponent*, TWorkMode, int64_t) { throw Exception("handler failed"); };
+    TIdMemoryStream received;
+    try {
+      ftp.DownloadToStream("big.bin", received, false);
+      FAIL();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "handler failed");
+    }
+    EXPECT_EQ(ftp.RemoteFileSize("small.txt"), 5);
+  }
+}
+
 TEST(FtpDownload, ActiveModeServerThatCannotConnectDoesNotHangTheClient) {
   auto steps =
       Concat(testsupport::LoginSteps(),

@@ -152,16 +152,32 @@ void TIdFTP::TransferPassive(const std::string& command, TIdStream& destination,
   DataChannelGuard guard(dataChannel_);
 
   client.Connect(-1);
+  bool started = false;
   try {
     if (resume) SendCommand("REST " + std::to_string(destination.Position()), 350);
     WriteLine(command);
     ReadReply(kTransferStarted);
+    started = true;
     client.ReadToStream(destination);
   } catch (...) {
     client.Disconnect();
+    if (started) DiscardFinalReply();
     throw;
   }
   client.Disconnect();
+}
+
+void TIdFTP::DiscardFinalReply() {
+  // The server accepted the command but the transfer failed on our side (a
+  // write error, an error raised by a work handler, a data connection reset).
+  // Its final reply ("426 Connection closed; transfer aborted.") is still on
+  // its way; left unread, the next command would take it for its own answer.
+  if (!SocketOpen()) return;
+  try {
+    ReadReply();
+  } catch (...) {
+    // The transfer's own error is the one to report.
+  }
 }
 
 void TIdFTP::TransferActive(const std::string& command, TIdStream& destination, bool resume) {
@@ -189,9 +205,15 @@ void TIdFTP::TransferActive(const std::string& command, TIdStream& destination, 
   SendCommand("PORT " + portArgument, 200);
   if (resume) SendCommand("REST " + std::to_string(destination.Position()), 350);
   SendCommand(command, kTransferStarted);
-  // A server that cannot reach us says so on the control connection
-  // ("425 Can't open data connection."); the final reply then reports it.
-  if (server.Listen(this)) server.ReadToStream(destination);
+  try {
+    // A server that cannot reach us says so on the control connection
+    // ("425 Can't open data connection."); the final reply then reports it.
+    if (server.Listen(this)) server.ReadToStream(destination);
+  } catch (...) {
+    server.Disconnect();
+    DiscardFinalReply();
+    throw;
+  }
 }
 
 void TIdFTP::TransferData(const std::string& command, TIdStream& destination, bool resume) {

@@ -113,4 +113,5 @@ class TIdFTP : public TIdTCPClient {
   void TransferPassive(const std::string& command, TIdStream& destination, bool resume);
   void TransferActive(const std::string& command, TIdStream& destination, bool resume);
   void CopyDataChannelSettings(TIdTCPConnection& channel) const;
+  void DiscardFinalReply();
 };
