@@ -59,14 +59,18 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 // Splits at spaces; a run of spaces separates two columns, and blanks (tabs,
 // control characters) around a column are dropped with it.
-std::vector<std::string> SplitColumns(std::string_view line) {
-  std::vector<std::string> columns;
+std::vector<std::string_view> SplitColumns(std::string_view line) {
+  auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  std::vector<std::string_view> columns;
+  columns.reserve(12);
   size_t i = 0;
   while (i < line.size()) {
     size_t end = line.find(' ', i);
     if (end == std::string_view::npos) end = line.size();
-    std::string piece = text::Trim(line.substr(i, end - i));
-    if (!piece.empty()) columns.push_back(std::move(piece));
+    std::string_view piece = line.substr(i, end - i);
+    while (!piece.empty() && is_blank(piece.front())) piece.remove_prefix(1);
+    while (!piece.empty() && is_blank(piece.back())) piece.remove_suffix(1);
+    if (!piece.empty()) columns.push_back(piece);
     i = end + 1;
   }
   return columns;
@@ -78,17 +82,18 @@ int MonthFromName(std::string_view column) {
   static constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   if (column.size() != 3) return 0;
-  const std::string upper = text::UpperCase(column);
+  char upper[3];
+  for (size_t i = 0; i < 3; ++i)
+    upper[i] = column[i] >= 'a' && column[i] <= 'z' ? column[i] - 'a' + 'A' : column[i];
   for (size_t i = 0; i < kMonths.size(); ++i)
-    if (upper == kMonths[i]) return static_cast<int>(i) + 1;
+    if (std::string_view(upper, 3) == kMonths[i]) return static_cast<int>(i) + 1;
   return 0;
 }
 
 int IntOr(std::string_view s, int fallback) { return text::TryStrToInt(s).value_or(fallback); }
 
-void ParseUnixEntry(TIdFTPListItem& item, DateTime now) {
-  const DateTime::Parts today = now.Decode();
-  std::vector<std::string> columns = SplitColumns(item.RawLine);
+void ParseUnixEntry(TIdFTPListItem& item, const DateTime::Parts& today) {
+  std::vector<std::string_view> columns = SplitColumns(item.RawLine);
 
   // "-rw-r--r-- 1 ftp 1048576 Mar 15 10:42 name": no group column. The month
   // then sits where the size would be. With exactly 8 columns any word there
@@ -97,10 +102,10 @@ void ParseUnixEntry(TIdFTPListItem& item, DateTime now) {
   if (columns.size() == 8
           ? !columns[4].empty() && IsAsciiLetter(columns[4][0])
           : columns.size() > 8 && MonthFromName(columns[4]) != 0 && MonthFromName(columns[5]) == 0)
-    columns.insert(columns.begin() + 2, std::string());
+    columns.insert(columns.begin() + 2, std::string_view());
   if (columns.size() < 8) throw EIdFTPListParseError("Too few columns in FTP listing line: " + item.RawLine);
 
-  const std::string& mode = columns[0];
+  const std::string_view mode = columns[0];
   switch (mode.empty() ? '\0' : text::UpperCase(mode.substr(0, 1))[0]) {
     case 'D':
       item.EntryKind = ekDirectory;
@@ -111,7 +116,7 @@ void ParseUnixEntry(TIdFTPListItem& item, DateTime now) {
     default:
       item.EntryKind = ekFile;
   }
-  auto triplet = [&mode](size_t first) { return std::string(Chars(mode, first, first + 2)); };
+  auto triplet = [mode](size_t first) { return std::string(Chars(mode, first, first + 2)); };
   item.OwnerRights = triplet(2);
   item.GroupRights = triplet(5);
   item.OtherRights = triplet(8);
@@ -124,7 +129,7 @@ void ParseUnixEntry(TIdFTPListItem& item, DateTime now) {
   const int month = MonthFromName(columns[5]);
   const int day = IntOr(columns[6], today.day);
   int year, hour = 0, minute = 0;
-  const std::string& stamp = columns[7];
+  const std::string_view stamp = columns[7];
   if (size_t colon = stamp.find(':'); colon != std::string::npos) {
     // Recent files show a time instead of a year: they lie within the last
     // months, so a month after the current one belongs to last year.
@@ -253,7 +258,7 @@ std::string TakeWord(std::string& rest) {
 // "11-30-05  03:05PM       <DIR>          Arquivos_dlls". The date sits in
 // fixed columns; time, size and name follow as words, and the name keeps its
 // inner spaces. A date that cannot be read leaves ModifiedAt at 0.
-void ParseDosEntry(TIdFTPListItem& item, DateTime now) {
+void ParseDosEntry(TIdFTPListItem& item, const DateTime::Parts& today) {
   const std::string_view line = item.RawLine;
   std::string stamp;
   stamp.append(Chars(line, 1, 2)).append("/").append(Chars(line, 4, 5)).append("/");
@@ -270,7 +275,7 @@ void ParseDosEntry(TIdFTPListItem& item, DateTime now) {
     item.EntrySize = text::TryStrToInt64(size).value_or(0);
   }
   item.EntryName = text::Trim(rest);
-  item.ModifiedAt = ParseDosDateTime(stamp, now.Decode().year).value_or(DateTime());
+  item.ModifiedAt = ParseDosDateTime(stamp, today.year).value_or(DateTime());
 }
 
 }  // namespace
@@ -297,14 +302,14 @@ TIdFTPListFormat TIdFTPListItems::DetectListingFormat(const std::string& line, b
   return flfUnknown;
 }
 
-void TIdFTPListItems::ParseEntryAt(TIdFTPListItem& item, DateTime now) const {
+void TIdFTPListItems::ParseEntryAt(TIdFTPListItem& item, const DateTime::Parts& today) const {
   switch (ListingFormat) {
     case flfDos:
-      ParseDosEntry(item, now);
+      ParseDosEntry(item, today);
       break;
     case flfUnix:
     case flfVax:
-      ParseUnixEntry(item, now);
+      ParseUnixEntry(item, today);
       break;
     case flfNoDetails:
       item.EntryName = text::Trim(item.RawLine);
@@ -318,7 +323,7 @@ void TIdFTPListItems::ParseEntryAt(TIdFTPListItem& item, DateTime now) const {
   }
 }
 
-void TIdFTPListItems::ParseEntry(TIdFTPListItem& item) const { ParseEntryAt(item, clock_()); }
+void TIdFTPListItems::ParseEntry(TIdFTPListItem& item) const { ParseEntryAt(item, clock_().Decode()); }
 
 void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
   items_.clear();
@@ -328,7 +333,7 @@ void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
     first = 1;
   // One reading of the clock for the whole listing, so that every entry is
   // placed against the same day.
-  const DateTime now = clock_();
+  const DateTime::Parts today = clock_().Decode();
   for (size_t i = first; i < lines.size(); ++i) {
     if (IsBlankLine(lines[i])) continue;
     TIdFTPListItem& item = items_.emplace_back();
@@ -336,7 +341,7 @@ void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
     item.ListingLine = static_cast<int>(i);
     if (ListingFormat == flfNone) continue;
     try {
-      ParseEntryAt(item, now);
+      ParseEntryAt(item, today);
     } catch (const Exception&) {
       // A line we cannot read makes the entries so far untrustworthy as a
       // whole; keep only what follows it.

@@ -108,7 +108,7 @@ class TIdFTPListItems {
   std::vector<TIdFTPListItem>::const_iterator end() const { return items_.end(); }
 
  private:
-  void ParseEntryAt(TIdFTPListItem& item, DateTime now) const;
+  void ParseEntryAt(TIdFTPListItem& item, const DateTime::Parts& today) const;
 
   LocalClock clock_;
   std::vector<TIdFTPListItem> items_;
