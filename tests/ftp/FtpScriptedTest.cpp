@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/Exception.h"
 #include "tests/ftp/FtpTestHelpers.h"
 #include "tests/support/TestSupport.h"
@@ -118,6 +120,28 @@ TEST(FtpReplies, BrokenRepliesEndInTheirErrorAndLeaveTheClientDisconnected) {
     ASSERT_GE(log.statuses.size(), 2u);
     EXPECT_EQ(std::vector<int>(log.statuses.end() - 2, log.statuses.end()),
               (std::vector<int>{hsDisconnecting, hsDisconnected}));
+  }
+}
+
+TEST(FtpReplies, RandomBytesFromTheServerEndInAConnectionErrorOrAReply) {
+  // Whatever arrives, the client either reads a reply or raises one of its
+  // own errors; the sanitizers watch for anything worse.
+  std::mt19937 generator(20240315);
+  const std::string alphabet("220- \r\n\0x9", 10);
+  for (int round = 0; round < 40; ++round) {
+    std::string greeting(generator() % 40000, '\0');
+    for (auto& c : greeting) {
+      c = round % 2 ? static_cast<char>(generator()) : alphabet[generator() % alphabet.size()];
+    }
+    ScriptedFtpServer server(greeting, {}, /*closeAfterGreeting=*/true);
+    TIdFTP ftp;
+    Aim(ftp, server);
+    try {
+      ftp.Connect(false);
+      EXPECT_EQ(ftp.GreetingReply.NumericCode, 220);
+    } catch (const EIdException&) {
+    }
+    ftp.Disconnect();
   }
 }
 
