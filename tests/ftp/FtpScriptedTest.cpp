@@ -145,6 +145,19 @@ TEST(FtpReplies, RandomBytesFromTheServerEndInAConnectionErrorOrAReply) {
   }
 }
 
+TEST(FtpReplies, PositiveReadTimeoutEndsAWaitForASilentServer) {
+  ScriptedFtpServer server("", {});
+  TIdFTP ftp;
+  Aim(ftp, server);
+  ftp.ReadTimeout = 100;
+  try {
+    ftp.Connect(false);
+    FAIL();
+  } catch (const EIdReadTimeout& e) {
+    EXPECT_EQ(e.Message(), "Read Timeout");
+  }
+}
+
 TEST(FtpReplies, LineOfExactlyTheLimitIsAccepted) {
   const std::string text(16379, 'z');  // "220 " + text + CR: 16384 characters before the LF
   ScriptedFtpServer server("220 " + text + "\r\n", {});
