@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   ftp.OnWorkBegin = [&](TIdComponent*, TWorkMode, int64_t) { started = std::chrono::steady_clock::now(); };
   ftp.OnWork = [&](TIdComponent*, TWorkMode, int64_t count) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::snprintf(progress, sizeof progress, "Transferidos: %lld Kb; %.2f KB/s", static_cast<long long>(count / 1024),
-                  seconds > 0 ? count / 1024.0 / seconds : 0.0);
+    std::snprintf(progress, sizeof progress, "Transferidos: %lld Kb; %.2f KB/s",
+                  static_cast<long long>(count / 1024), seconds > 0 ? count / 1024.0 / seconds : 0.0);
     ++events;
   };
 
