@@ -94,7 +94,7 @@ TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
   BitBtn1->setFont(sentence);
   BitBtn1->setIcon(ui::GlyphIcon(ui::Glyph::Continue));
   BitBtn1->setLayoutDirection(Qt::RightToLeft);  // the picture stands right of the text
-  BitBtn1->setAutoDefault(false);
+  BitBtn1->setAutoDefault(true);  // Enter presses the focused button; no button is the default
   BitBtn1->setEnabled(false);
 
   Button3 = new QPushButton(QStringLiteral("&Sair"), this);
@@ -102,7 +102,7 @@ TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
   Button3->setFont(ui::MakeFont(QStringLiteral("Verdana"), 19, true));
   ui::SetTextColor(*Button3, Qt::black);
   Button3->setIcon(ui::GlyphIcon(ui::Glyph::Quit));
-  Button3->setAutoDefault(false);
+  Button3->setAutoDefault(true);
 
   CheckBox2 = BlankCheckBox(this, QRect(39, 583, 15, 17));
 

@@ -63,7 +63,7 @@ TForm2::TForm2(QWidget* owner) : ui::Form(owner) {
   Button3->setFont(ui::MakeFont(QStringLiteral("Verdana"), 19, true));
   ui::SetTextColor(*Button3, Qt::black);
   Button3->setIcon(ui::GlyphIcon(ui::Glyph::Confirm, 16));
-  Button3->setAutoDefault(false);
+  Button3->setAutoDefault(true);
   connect(Button3, &QPushButton::clicked, this, ui::Guarded([this] { Button3Click(Button3); }));
 }
 

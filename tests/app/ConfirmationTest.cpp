@@ -92,7 +92,17 @@ TEST_F(ConfirmationTest, EveryWayOutButContinueEndsTheProgramWithTagZeroAndNoSit
          f.BitBtn1->click();  // disabled: nothing happens
          f.close();
        }},
-      {"Alt+S", [](TForm1& f) { QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier); }},
+      {"Alt+S",
+       [](TForm1& f) {
+         QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);
+         QTest::qWait(300);  // an accelerator presses the button visibly, 100 ms later
+         EXPECT_FALSE(f.isVisible());
+       }},
+      {"Enter on Sair",
+       [](TForm1& f) {
+         f.Button3->setFocus();
+         QTest::keyClick(f.Button3, Qt::Key_Return);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,22 +128,44 @@ TEST_F(ConfirmationTest, EveryWayOutButContinueEndsTheProgramWithTagZeroAndNoSit
 }
 
 TEST_F(ConfirmationTest, ContinueWithBothBoxesTickedConfirmsAndTheMainWindowTakesOver) {
-  recorder_.on_modal = [](ui::Form& form) {
-    auto& f = dynamic_cast<TForm1&>(form);
-    f.CheckBox1->click();
-    f.CheckBox2->click();
-    f.BitBtn1->click();
+  struct Case {
+    const char* name;
+    std::function<void(TForm1&)> press_continue;
   };
-  bool form1_freed = false;
-  recorder_.on_message_loop = [&](ui::Form& main) {
-    form1_freed = Form1 == nullptr;  // the main window's show handler frees it
-    main.Close();
+  const Case cases[] = {
+      {"click", [](TForm1& f) { QTest::mouseClick(f.BitBtn1, Qt::LeftButton); }},
+      {"Alt+C",
+       [](TForm1& f) {
+         QTest::keyClick(&f, Qt::Key_C, Qt::AltModifier);
+         QTest::qWait(300);  // an accelerator presses the button visibly, 100 ms later
+       }},
   };
-  EXPECT_EQ(RunProgram(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::UiRecorder recorder;
+    ui::ScopedUiService installed(recorder);
+    int tag = -1;
+    recorder.on_modal = [&](ui::Form& form) {
+      auto& f = dynamic_cast<TForm1&>(form);
+      QApplication::setActiveWindow(&f);
+      QTest::mouseClick(f.CheckBox1, Qt::LeftButton);
+      QTest::mouseClick(f.CheckBox2, Qt::LeftButton);
+      c.press_continue(f);
+      tag = f.Tag;
+    };
+    bool form1_freed = false;
+    recorder.on_message_loop = [&](ui::Form& main) {
+      form1_freed = Form1 == nullptr;  // the main window's show handler frees it
+      main.Close();
+    };
+    EXPECT_EQ(RunProgram(), 0);
 
-  EXPECT_TRUE(form1_freed);
-  EXPECT_EQ(recorder_.loop_timeouts, 0);
-  EXPECT_TRUE(recorder_.exits.empty());
+    EXPECT_EQ(tag, 1);
+    EXPECT_TRUE(form1_freed);
+    EXPECT_EQ(recorder.loop_timeouts, 0);
+    EXPECT_EQ(recorder.modal_timeouts, 0);
+    EXPECT_TRUE(recorder.exits.empty());
+  }
 }
 
 TEST_F(ConfirmationTest, LeftoverScriptFileIsReportedByNameAndTheProgramEnds) {
