@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,7 @@ std::unique_ptr<Api> Load(const std::string& file) {
   Resolve(lib, file, "isc_cancel_blob", api->cancel_blob);
   Resolve(lib, file, "isc_sqlcode", api->sqlcode);
   Resolve(lib, file, "isc_vax_integer", api->vax_integer);
+  Resolve(lib, file, "fb_shutdown", api->shutdown, false);
   Resolve(lib, file, "fb_interpret", api->interpret, false);
   Resolve(lib, file, "isc_interprete", api->interprete, false);
   if (!api->interpret && !api->interprete)
@@ -140,11 +142,29 @@ std::string ClientLibraryName() {
   return LibraryName();
 }
 
+namespace {
+
+// At exit, the loaded libraries stop their threads (an embedded engine closes
+// its databases) before the process tears down what those threads use.
+void ShutDownAtExit() {
+  for (const auto& [file, api] : Loaded())
+    if (api->shutdown && !api->shutDown) {
+      api->shutDown = true;
+      api->shutdown(0, fb_shutrsn_app_stopped);
+    }
+}
+
+}  // namespace
+
 const Api& Client() {
   std::lock_guard lock(LoaderMutex());
   auto& loaded = Loaded();
   auto it = loaded.find(LibraryName());
-  if (it == loaded.end()) it = loaded.emplace(LibraryName(), Load(LibraryName())).first;
+  if (it == loaded.end()) {
+    it = loaded.emplace(LibraryName(), Load(LibraryName())).first;
+    // Registered after the library's own exit handlers, so it runs before them.
+    std::atexit(ShutDownAtExit);
+  }
   return *it->second;
 }
 
@@ -171,7 +191,9 @@ std::string StatusMessage(const Api& api, const ISC_STATUS* status) {
 }
 
 void Check(const Api& api, const ISC_STATUS* status) {
-  if (!Failed(status)) return;
+  if (!Failed(status)) {
+    return;
+  }
   const int32_t sqlCode = api.sqlcode(status);
   const std::string message = StatusMessage(api, status);
   if (sqlCode == -551) throw EIBRoleError(message, sqlCode, status[1]);
@@ -261,4 +283,9 @@ std::string BuildTpb(const std::vector<std::string>& lines) {
 // the process ends; LeakSanitizer would report them at every exit of a
 // program that opened a local database.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libicuuc.so\nleak:libicui18n.so\n"; }
+// The engine loads and unloads plugins with thread-local storage of their
+// own; AddressSanitizer's bookkeeping of such storage then holds stale
+// entries, and LeakSanitizer's final scan dies on them ("Tracer caught signal
+// 11"). Dynamic thread-local storage is therefore left out of that bookkeeping.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif

@@ -48,6 +48,9 @@ struct Api {
   decltype(&isc_cancel_blob) cancel_blob;
   decltype(&isc_sqlcode) sqlcode;
   decltype(&isc_vax_integer) vax_integer;
+  // Stops the library's (and an embedded engine's) threads; optional.
+  decltype(&fb_shutdown) shutdown = nullptr;
+  mutable bool shutDown = false;  // set once shutdown ran at exit
   // fb_interpret where the library has it (Firebird), else the older
   // isc_interprete (InterBase's gds32).
   decltype(&fb_interpret) interpret = nullptr;
