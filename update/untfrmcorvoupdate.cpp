@@ -145,18 +145,21 @@ void Tfrmcorvoupdate::FormClose() {
 }
 
 void Tfrmcorvoupdate::FormShow() {
+  const bool confirmed = Form1 && Form1->Tag != 0;
+
   // Without the Program Files folder nothing can be checked: say why and
-  // close, rather than leave a window open that cannot run an update.
+  // close, rather than leave a window open that cannot run an update. An
+  // operator who left the confirmation window is not troubled with it.
   try {
     WinRarBase = platform::GetProgramFilesDir();
   } catch (...) {
-    ui::ShowMessage(ui::ErrorText(std::current_exception()));
+    if (confirmed) ui::ShowMessage(ui::ErrorText(std::current_exception()));
     Timer2->SetEnabled(true);
     return;
   }
 
   // The operator did not confirm: close at once, without any check.
-  if (!Form1 || Form1->Tag == 0) {
+  if (!confirmed) {
     Timer2->SetEnabled(true);
     return;
   }

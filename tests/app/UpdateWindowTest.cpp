@@ -79,4 +79,14 @@ TEST_F(UpdateWindowTest, MissingProgramFilesSettingIsReportedAndTheWindowCloses)
   EXPECT_NE(Form1, nullptr);  // no check ran: the confirmation window was not freed
 }
 
+TEST_F(UpdateWindowTest, MissingProgramFilesSettingAfterAnUnconfirmedStartClosesSilently) {
+  std::filesystem::remove(system_ / "system.reg");
+  Form1 = new TForm1();
+  Tfrmcorvoupdate window;
+  RunMainWindow(window);
+
+  EXPECT_EQ(recorder_.loop_timeouts, 0);
+  EXPECT_TRUE(recorder_.messages.empty());
+}
+
 }  // namespace
