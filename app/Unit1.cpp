@@ -94,7 +94,7 @@ TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
   BitBtn1->setFont(sentence);
   BitBtn1->setIcon(ui::GlyphIcon(ui::Glyph::Continue));
   BitBtn1->setLayoutDirection(Qt::RightToLeft);  // the picture stands right of the text
-  BitBtn1->setAutoDefault(true);  // Enter presses the focused button; no button is the default
+  BitBtn1->setAutoDefault(true);                 // Enter presses the focused button; no button is the default
   BitBtn1->setEnabled(false);
 
   Button3 = new QPushButton(QStringLiteral("&Sair"), this);
