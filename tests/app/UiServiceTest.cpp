@@ -132,6 +132,34 @@ TEST_F(UiServiceTest, ModalRunEndsWhenTheWindowClosesAndIsHandedToTheTest) {
   EXPECT_EQ(recorder_.modal_timeouts, 0);
 }
 
+class FailingShowForm : public ui::Form {
+ protected:
+  void FormShow() override { throw Exception("show failed"); }
+};
+
+TEST_F(UiServiceTest, ErrorInAShowHandlerIsShownAndTheModalRunGoesOn) {
+  FailingShowForm form;
+  bool handed_over = false;
+  recorder_.on_modal = [&](ui::Form& shown) {
+    handed_over = true;
+    shown.Close();
+  };
+  EXPECT_EQ(form.ShowModal(), ui::kModalCancel);
+  EXPECT_TRUE(handed_over);
+  ASSERT_EQ(recorder_.messages.size(), 1u);
+  EXPECT_EQ(recorder_.messages[0].text, QStringLiteral("show failed"));
+}
+
+TEST_F(UiServiceTest, ProcessMessagesHandlesWhatIsWaiting) {
+  QObject context;
+  int handled = 0;
+  QMetaObject::invokeMethod(
+      &context, [&] { ++handled; }, Qt::QueuedConnection);
+  EXPECT_EQ(handled, 0);
+  ui::Ui().ProcessMessages();
+  EXPECT_EQ(handled, 1);
+}
+
 TEST_F(UiServiceTest, ModalRunLeftOpenByTheTestIsEndedByTheWatchdog) {
   CountingForm form;
   recorder_.ModalTimeoutMs = 100;
