@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The built program on a real (virtual) X server, driven by keystrokes:
+#   1. leaving the confirmation window with Alt+S ends the process by itself,
+#      with exit code 0 and no message box;
+#   2. with a SCRIPT_ERRO file in the folder the notice appears, and closing it
+#      with Alt+C ends the process.
+# Usage: entry_under_x.sh PROGRAM. Exit 77 (skipped) without Xvfb or xdotool.
+set -uo pipefail
+program=$1
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null
+    wait "${pids[i]}" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -f "$work/program.log" ]] && sed 's/^/  program: /' "$work/program.log" >&2
+  exit 1
+}
+
+display=""
+for n in $(seq 200 299); do
+  if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then
+    display=":$n"
+    break
+  fi
+done
+[[ -n "$display" ]] || fail "no free X display number"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
+  sleep 0.1
+done
+export DISPLAY="$display" QT_QPA_PLATFORM=xcb
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+mkdir -p "$work/system" "$work/site"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\r\n"ProgramFilesDir"="C:\\\\Program Files"\r\n' \
+  >"$work/system/system.reg"
+export CORVOUPDATE_SYSTEM_ROOT="$work/system"
+
+# Starts the program in the site folder and waits for a window named $1.
+start_and_wait_for() {
+  (cd "$work/site" && exec "$program") >"$work/program.log" 2>&1 &
+  updater=$!
+  pids+=("$updater")
+  window=""
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] && return 0
+    kill -0 "$updater" 2>/dev/null || fail "program ended before showing \"$1\""
+    sleep 0.2
+  done
+  fail "no window \"$1\" appeared"
+}
+
+# Sends keys to the window, then expects the program to end with code 0.
+keys_end_program() {
+  xdotool windowfocus --sync "$window" key "$1"
+  for _ in $(seq 1 100); do
+    kill -0 "$updater" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$updater" 2>/dev/null && fail "program still running after $1"
+  wait "$updater"
+  local status=$?
+  [[ $status -eq 0 ]] || fail "program ended with code $status after $1"
+}
+
+start_and_wait_for '^Atualização$'
+keys_end_program alt+s
+echo "ok: Alt+S on the confirmation window ends the program"
+
+touch "$work/site/SCRIPT_ERRO_x.txt"
+start_and_wait_for '^Erro$'
+keys_end_program alt+c
+echo "ok: the leftover-script notice is shown and closing it ends the program"
