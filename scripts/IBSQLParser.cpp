@@ -215,57 +215,63 @@ bool TIBSQLParser::BodyEndsHere(const std::vector<std::string>& tokens) const {
 
 // Scans one token from the start of the buffer. True when the statement ended.
 bool TIBSQLParser::ScanToken(TIBSQLStatement& statement) {
+  const std::string_view buffer(buffer_);
   const size_t start = pos_;
   size_t i = pos_;
-  bool token_ended = false;
-  while (i < buffer_.size() && !token_ended) {
-    if (!in_string_ && !in_name_ && !in_comment_) {
-      bool at_terminator =
-          !in_body_ && !terminator_.empty() && buffer_.compare(i, terminator_.size(), terminator_) == 0;
-      if (at_terminator || (in_body_ && BodyEndsHere(statement.tokens))) {
-        statement.text.append(buffer_, start, i - start);
-        pos_ = i;
-        if (in_body_) {
-          // The body's own "END;" ended it: its ";" is already part of the
-          // text and nothing of the buffer belongs to a terminator.
-          while (!statement.text.empty() && IsBlank(statement.text.back())) statement.text.pop_back();
-          if (!statement.text.empty() && statement.text.back() == ';') statement.text.pop_back();
-          in_body_ = false;
-        } else {
-          pos_ += terminator_.size();
-        }
-        std::string last = text::Trim(text::UpperCase(std::string_view(buffer_).substr(start, i - start)));
-        if (!last.empty()) statement.tokens.push_back(std::move(last));
-        return true;
-      }
+  // The tokens do not change while one token is scanned.
+  const bool body_ends = in_body_ && BodyEndsHere(statement.tokens);
+  const char first = terminator_.empty() ? '\0' : terminator_[0];
+  while (i < buffer.size()) {
+    const char c = buffer[i];
+    if (in_comment_) {
+      // Only the comment's end counts: no quote, blank or terminator inside.
+      if (c == '/' && i >= 1 && buffer[i - 1] == '*' && i - 1 >= comment_close_from_) in_comment_ = false;
+      ++i;
+      continue;
     }
-    const char c = buffer_[i];
-    if (!in_string_ && !in_name_) {
-      if (!in_comment_ && c == '/' && i + 1 < buffer_.size() && buffer_[i + 1] == '*') {
-        in_comment_ = true;
-        comment_close_from_ = i + 2;
-      } else if (in_comment_ && c == '/' && i >= 1 && buffer_[i - 1] == '*' && i - 1 >= comment_close_from_) {
-        in_comment_ = false;
+    if (in_string_ || in_name_) {
+      ++i;
+      if (c == (in_string_ ? '\'' : '"')) {
+        in_string_ = in_name_ = false;
+        break;  // a closing quote ends the token
       }
+      continue;
     }
-    if (!in_comment_) {
-      if (c == '\'' && !in_name_) {
-        in_string_ = !in_string_;
-        token_ended = !in_string_;
-      } else if (c == '"' && !in_string_) {
-        in_name_ = !in_name_;
-        token_ended = !in_name_;
-      } else if (c == ' ' && !in_string_ && !in_name_) {
-        token_ended = true;
+    const bool at_terminator = !in_body_ && c == first && !terminator_.empty() &&
+                               buffer.substr(i, terminator_.size()) == terminator_;
+    if (at_terminator || body_ends) {
+      statement.text.append(buffer.substr(start, i - start));
+      pos_ = i;
+      if (in_body_) {
+        // The body's own "END;" ended it: its ";" is already part of the
+        // text and nothing of the buffer belongs to a terminator.
+        while (!statement.text.empty() && IsBlank(statement.text.back())) statement.text.pop_back();
+        if (!statement.text.empty() && statement.text.back() == ';') statement.text.pop_back();
+        in_body_ = false;
+      } else {
+        pos_ += terminator_.size();
       }
+      std::string last = text::Trim(text::UpperCase(buffer.substr(start, i - start)));
+      if (!last.empty()) statement.tokens.push_back(std::move(last));
+      return true;
     }
     ++i;
+    if (c == ' ') break;
+    if (c == '\'') {
+      in_string_ = true;
+    } else if (c == '"') {
+      in_name_ = true;
+    } else if (c == '/' && i < buffer.size() && buffer[i] == '*') {
+      in_comment_ = true;
+      comment_close_from_ = i + 1;  // the "*/" may not reuse this "*"
+    }
   }
-  while (i < buffer_.size() && IsBlank(buffer_[i])) ++i;
-  statement.text.append(buffer_, start, i - start);
+  while (i < buffer.size() && IsBlank(buffer[i])) ++i;
+  const std::string_view token = buffer.substr(start, i - start);
+  statement.text.append(token);
   pos_ = i;
-  std::string token = text::Trim(std::string_view(buffer_).substr(start, i - start));
-  if (!token.empty()) AddToken(statement, std::move(token));
+  std::string trimmed = text::Trim(token);
+  if (!trimmed.empty()) AddToken(statement, std::move(trimmed));
   return false;
 }
 

@@ -20,6 +20,24 @@ TIBTransaction& Require(TIBTransaction* transaction) {
   return *transaction;
 }
 
+// An INSERT, UPDATE or DELETE that returns nothing and has no parameter
+// markers (a ":" or "?" anywhere, even inside a string, sends the statement
+// the long way): it needs no statement of its own.
+bool IsPlainChange(const TIBSQLStatement& statement) {
+  const std::string& first = statement.tokens[0];
+  if (!text::SameText(first, "INSERT") && !text::SameText(first, "UPDATE") &&
+      !text::SameText(first, "DELETE")) {
+    return false;
+  }
+  const std::string_view sql(statement.text);
+  if (sql.find_first_of(":?") != std::string_view::npos) return false;
+  for (size_t at = sql.find_first_of("Rr"); at != std::string_view::npos;
+       at = sql.find_first_of("Rr", at + 1)) {
+    if (text::SameText(sql.substr(at, 9), "RETURNING")) return false;
+  }
+  return true;
+}
+
 TIBDatabase& Require(TIBDatabase* database) {
   if (database == nullptr) throw EIBClientError("Database not assigned");
   return *database;
@@ -113,7 +131,7 @@ void TIBScript::Run(const TIBSQLStatement& statement) {
       RunDDL(statement.text);
       break;
     case TIBSQLKind::DML:
-      RunDML(statement.text);
+      RunDML(statement);
       break;
     case TIBSQLKind::Set:
       RunSet(tokens);
@@ -190,7 +208,7 @@ void TIBScript::RunDDL(const std::string& sql) {
   if (autoDDL_) transaction.Commit();
 }
 
-void TIBScript::RunDML(const std::string& sql) {
+void TIBScript::RunDML(const TIBSQLStatement& statement) {
   if (dml_->Open()) dml_->Close();
   TIBTransaction* transaction = dml_->Transaction();
   if (transaction == nullptr) {
@@ -199,7 +217,15 @@ void TIBScript::RunDML(const std::string& sql) {
     dml_->SetTransaction(transaction);
   }
   if (!transaction->InTransaction()) transaction->StartTransaction();
-  dml_->SetSQL(sql);
+  if (IsPlainChange(statement)) {
+    // The server prepares and executes the statement in one call. A separate
+    // prepare through this client library also describes the statement's
+    // output and input, which costs more than the insert itself in the long
+    // runs of INSERT statements that data scripts are made of.
+    Require(database_).ExecuteImmediate(statement.text, *transaction);
+    return;
+  }
+  dml_->SetSQL(statement.text);
   dml_->ExecQuery();
 }
 

@@ -99,7 +99,7 @@ class TIBScript {
  private:
   void Run(const TIBSQLStatement& statement);
   void RunDDL(const std::string& sql);
-  void RunDML(const std::string& sql);
+  void RunDML(const TIBSQLStatement& statement);
   void RunSet(const std::vector<std::string>& tokens);
   void RunConnect(const std::vector<std::string>& tokens);
   void RunCreateDatabase(const std::vector<std::string>& tokens);

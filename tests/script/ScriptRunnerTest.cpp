@@ -187,6 +187,11 @@ TEST(ScriptRunner, TransactionCommandsDecideWhatStays) {
        "INSERT INTO T VALUES (3); SAVEPOINT S2; INSERT INTO T VALUES (4); RELEASE SAVEPOINT S2; COMMIT;",
        {"1", "3", "4"}},
       {"markers become NULL parameters", "INSERT INTO T VALUES (:A); COMMIT;", {""}},
+      {"statements that return values",
+       "SELECT A FROM T; INSERT INTO T VALUES (1) RETURNING A; SELECT * FROM T; update t set a = 2 returning "
+       "a;\n"
+       "COMMIT;",
+       {"2"}},
       {"batch runs its statements in order",
        "BATCH START; INSERT INTO T VALUES (1); UPDATE T SET A = A + 10; INSERT INTO T VALUES (2);\n"
        "BATCH EXECUTE; COMMIT;",
