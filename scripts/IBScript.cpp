@@ -299,15 +299,14 @@ void TIBScript::UseOwnConnection() {
   ownDatabase_ = std::move(database);
 }
 
-void TIBScript::RunConnect(const std::vector<std::string>& tokens) {
-  UseOwnConnection();
-  TIBDatabase& database = *database_;
-  Reopen(database, false);
-  database.SetSQLDialect(sqlDialect_);
-  auto& params = database.Params();
-  params.clear();
-  database.SetDatabaseName(Unquote(tokens[1]));
-  for (size_t i = 2; i + 1 < tokens.size(); i += 2) {
+// Connection parameter lines from the keyword / value pairs of a CONNECT or
+// CREATE DATABASE statement that start at tokens[first]: USER, PASSWORD and
+// ROLE (in any case) become user_name, password and user_role; the character
+// set of SET NAMES becomes lc_ctype.
+std::vector<std::string> TIBScript::ConnectParams(const std::vector<std::string>& tokens,
+                                                  size_t first) const {
+  std::vector<std::string> params;
+  for (size_t i = first; i + 1 < tokens.size(); i += 2) {
     const std::string keyword = text::UpperCase(tokens[i]);
     const char* name = keyword == "USER"       ? "user_name"
                        : keyword == "PASSWORD" ? "password"
@@ -316,6 +315,16 @@ void TIBScript::RunConnect(const std::vector<std::string>& tokens) {
     if (name != nullptr) params.push_back(std::string(name) + "=" + Unquote(tokens[i + 1]));
   }
   if (!characterSet_.empty()) params.push_back("lc_ctype=" + characterSet_);
+  return params;
+}
+
+void TIBScript::RunConnect(const std::vector<std::string>& tokens) {
+  UseOwnConnection();
+  TIBDatabase& database = *database_;
+  Reopen(database, false);
+  database.SetSQLDialect(sqlDialect_);
+  database.SetDatabaseName(Unquote(tokens[1]));
+  database.Params() = ConnectParams(tokens, 2);
   database.Open();
 }
 
@@ -329,6 +338,9 @@ void TIBScript::RunCreateDatabase(const std::vector<std::string>& tokens) {
   for (size_t i = 3; i + 1 < tokens.size(); i += 2) params.push_back(tokens[i] + " " + tokens[i + 1]);
   database.SetSQLDialect(sqlDialect_);
   database.CreateDatabase();
+  // The clauses of CREATE DATABASE are no connection parameters: a later
+  // RECONNECT logs in with the user and password the statement gave.
+  params = ConnectParams(tokens, 3);
 }
 
 // Firebird's client has no call that runs several statements at once: the

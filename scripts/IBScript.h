@@ -103,6 +103,7 @@ class TIBScript {
   void RunSet(const std::vector<std::string>& tokens);
   void RunConnect(const std::vector<std::string>& tokens);
   void RunCreateDatabase(const std::vector<std::string>& tokens);
+  std::vector<std::string> ConnectParams(const std::vector<std::string>& tokens, size_t first) const;
   void RunBatch();
   void EndTransactions(bool commit, bool retaining);
   void UseOwnConnection();

@@ -161,6 +161,17 @@ TEST(SQLParser, TokensKeepTheirCaseExceptTheLastBeforeTheTerminator) {
   EXPECT_FALSE(parser.Next());
 }
 
+TEST(SQLParser, EmptyTerminatorLeavesOneStatement) {
+  const std::vector<std::string> lines = {"INSERT INTO T VALUES (1);", "INSERT INTO T VALUES (2);"};
+  TIBSQLParser parser;
+  parser.SetTerminator("");
+  parser.Start(lines);
+  auto statement = parser.Next();
+  ASSERT_TRUE(statement);
+  EXPECT_EQ(statement->text, "INSERT INTO T VALUES (1);\r\nINSERT INTO T VALUES (2);");
+  EXPECT_FALSE(parser.Next());
+}
+
 TEST(SQLParser, InputReadsTheNamedFileBeforeGoingOn) {
   testsupport::TempDir dir;
   testsupport::ScopedCurrentDir cwd(dir.path());

@@ -256,13 +256,16 @@ TEST(ScriptRunner, ConnectAndCreateDatabaseUseAConnectionOfTheirOwn) {
   const std::string created = (dir / "created.fdb").string();
   // The word before the terminator is upper-cased, so the name is not last.
   site.Run("CREATE DATABASE '" + created + "' USER 'ROOT' PAGE_SIZE 8192;\n" +
+           "RECONNECT;\n"
            "CREATE TABLE N (A INTEGER);\n"
            "INSERT INTO N VALUES (1);\n"
            "COMMIT;\n"
            "CONNECT '" +
            (dir / "site.fdb").string() +
            "' USER 'ROOT' PASSWORD '507184';\n"
-           "CREATE TABLE ON_SITE (A INTEGER);\n");
+           "CREATE TABLE ON_SITE (A INTEGER);\n"
+           "INSERT INTO ON_SITE VALUES (1);\n"
+           "COMMIT;\n");
   EXPECT_TRUE(site.IBScript1.Validated());
   EXPECT_NE(site.IBScript1.Database(), &site.IBDatabase1);
   // The connection and transaction it was given were left alone.
@@ -272,6 +275,7 @@ TEST(ScriptRunner, ConnectAndCreateDatabaseUseAConnectionOfTheirOwn) {
   EXPECT_EQ(QueryRows(created, "SELECT A FROM N"), Rows{"1"});
   EXPECT_EQ(QueryRows(created, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), Rows{"8192"});
   EXPECT_EQ(site.Tables(), Rows{"ON_SITE"});
+  EXPECT_EQ(site.Query("SELECT A FROM ON_SITE"), Rows{"1"});
 
   site.Run("CONNECT '" + created + "' USER 'ROOT';\nDROP DATABASE;");
   EXPECT_FALSE(fs::exists(created));
