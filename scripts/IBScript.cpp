@@ -20,6 +20,11 @@ TIBTransaction& Require(TIBTransaction* transaction) {
   return *transaction;
 }
 
+TIBDatabase& Require(TIBDatabase* database) {
+  if (database == nullptr) throw EIBClientError("Database not assigned");
+  return *database;
+}
+
 // An INSERT, UPDATE or DELETE that returns nothing and has no parameter
 // markers (a ":" or "?" anywhere, even inside a string, sends the statement
 // the long way): it needs no statement of its own.
@@ -38,20 +43,23 @@ bool IsPlainChange(const TIBSQLStatement& statement) {
   return true;
 }
 
-TIBDatabase& Require(TIBDatabase* database) {
-  if (database == nullptr) throw EIBClientError("Database not assigned");
-  return *database;
-}
+// The example a new runner holds: a trigger on the version table, defined
+// between SET TERM ^ ; and SET TERM ; ^ as trigger and procedure bodies are.
+// clang-format off
+const char* const kSampleScript[] = {
+    "SET TERM ^ ;",
+    "CREATE TRIGGER VERSAO_BI FOR VERSAO ACTIVE BEFORE INSERT POSITION 0 AS",
+    "BEGIN",
+    "  IF (NEW.VERSAO IS NULL) THEN NEW.VERSAO = '0';",
+    "END",
+    "^",
+    "SET TERM ; ^",
+};
+// clang-format on
 
 }  // namespace
 
-TIBScript::TIBScript()
-    : script_{
-          "SET TERM ^ ;", "CREATE TRIGGER VERSAO_BI FOR VERSAO ACTIVE BEFORE INSERT POSITION 0 AS",
-          "BEGIN",        "  IF (NEW.VERSAO IS NULL) THEN NEW.VERSAO = '0';",
-          "END",          "^",
-          "SET TERM ; ^",
-      } {
+TIBScript::TIBScript() : script_(std::begin(kSampleScript), std::end(kSampleScript)) {
   ddl_.SetParamCheck(false);
 }
 
