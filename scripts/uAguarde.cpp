@@ -8,7 +8,7 @@ Taguarde* aguarde = nullptr;
 namespace {
 
 // The central database's login, kept only in scrambled form (see
-// scripts/CENTRAL_LOGIN.md for how to set them).
+// the README, "The central database login", for how to set them).
 constexpr const char* kCentralUser = "3LX[_XLNW][JU";
 constexpr const char* kCentralPassword = "1f6qwu7o0U6y4g3g";
 
