@@ -198,6 +198,8 @@ bool TIBSQLParser::ReadStatement(TIBSQLStatement& statement) {
   }
 
   in_string_ = in_name_ = in_comment_ = in_body_ = false;
+  statement.tokens.reserve(16);
+  statement.text.reserve(buffer_.size() - pos_);
   for (;;) {
     if (ScanToken(statement)) return true;
     if (pos_ < buffer_.size()) continue;
