@@ -1,25 +1,12 @@
 #include "controls/Font.h"
 
+#include "platform/ui/Fonts.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
-void InstallFontSubstitutions() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // DejaVu Sans descends from the face Verdana was drawn after and has its
-    // wide letters; Liberation Sans has Arial's metrics.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Verdana"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  });
-}
-
-TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) { InstallFontSubstitutions(); }
+TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) { ui::InstallFontSubstitutes(); }
 
 TFont::TFont(const TFont& other)
     : name_(other.name_),

@@ -2,8 +2,8 @@
 // The font object the controls draw with: face, pixel height, style and colour
 // together, as the window layouts give them. Heights are character heights in
 // pixels (QFont::setPixelSize). The faces the layouts name (MS Sans Serif,
-// Verdana, Arial) are not installed on Linux; InstallFontSubstitutions maps
-// them to close metric-compatible faces.
+// Verdana, Arial) are not installed on Linux; the UI layer's font
+// substitutes (platform/ui/Fonts.h) map them to close faces.
 
 #include <QFont>
 #include <QString>
@@ -56,7 +56,3 @@ class TFont {
   TFontQuality quality_ = fqDefault;
 };
 
-// Maps the face names of the window layouts to installed faces:
-// "MS Sans Serif" and "Verdana" to DejaVu Sans, "Arial" to Liberation Sans (each
-// falling back to the other). Safe to call more than once; TFont calls it.
-void InstallFontSubstitutions();
