@@ -41,7 +41,14 @@ void TDatabase::Open() {
 
 void TDatabase::Close() {
   if (!Connected()) return;
-  for (auto* d : std::vector<TDataSet*>(dataSets_)) d->Close();
+  const std::vector<TDataSet*> dataSets = dataSets_;
+  // Detail tables first: an open detail reopens (empty) when its master
+  // closes, which would query the connection that is going away and fail
+  // the close when that connection is broken.
+  for (auto* d : dataSets)
+    for (auto* t : std::vector<::TTable*>(d->details_))
+      if (t->Database() == this) t->Close();
+  for (auto* d : dataSets) d->Close();
   connection_.reset();
 }
 

@@ -113,6 +113,47 @@ TEST_F(Central, ConnectionFailures) {
   EXPECT_FALSE(Query3.Active());
 }
 
+// A connection that breaks while a master query and its detail table are
+// open still closes cleanly, without querying the broken connection again.
+TEST_F(Central, CloseWithAnOpenDetailAfterTheConnectionBroke) {
+  struct Cursor : CentralCursor {
+    std::vector<TField> fields{TField("programa"), TField("versao"), TField("texto")};
+    bool Eof() const override { return false; }
+    void Next() override {}
+    const std::vector<TField>& Fields() const override { return fields; }
+  };
+  struct Connection : CentralConnection {
+    bool* broken;
+    explicit Connection(bool* b) : broken(b) {}
+    std::unique_ptr<CentralCursor> OpenQuery(const std::string&,
+                                             const std::vector<std::optional<std::string>>&) override {
+      if (*broken) throw EDatabaseError("connection lost");
+      return std::make_unique<Cursor>();
+    }
+    void Execute(const std::string&) override {}
+  };
+  struct Driver : CentralDriver {
+    bool* broken;
+    explicit Driver(bool* b) : broken(b) {}
+    std::unique_ptr<CentralConnection> Connect(const std::vector<std::string>&,
+                                               const std::vector<std::string>&) const override {
+      return std::make_unique<Connection>(broken);
+    }
+  };
+  static bool broken = false;
+  broken = false;
+  RegisterCentralDriver("FLAKY", [] { return std::make_unique<Driver>(&broken); });
+  WriteAliases("TYPE=FLAKY\n");
+  Query2.SQL() = {"select programa,versao from scripts"};
+  Query2.Open();
+  Table2.Open();
+  broken = true;
+  EXPECT_NO_THROW(Database1.Close());
+  EXPECT_FALSE(Database1.Connected());
+  EXPECT_FALSE(Query2.Active());
+  EXPECT_FALSE(Table2.Active());
+}
+
 // A driver registered under another TYPE is reached without any change to
 // the components: the boundary a MYSQL driver will use.
 TEST_F(Central, DriverChosenByType) {

@@ -144,6 +144,36 @@ TEST(FirebirdEmbedded, TransactionsAndEmptyResults) {
   EXPECT_EQ(count(), 1);
 }
 
+// The statements the script synchronization sends on the site connection,
+// as it writes them (with a closing ";"), creating and advancing VERSAO.
+TEST(FirebirdEmbedded, VersionTableStatementsAsTheSynchronizationWritesThem) {
+  TempDir dir;
+  const std::string path = (dir / "site.fdb").string();
+  dbtest::CreateDatabase(path, 1);
+  SiteConnection c(path);
+  const auto versaoColumns = [&] {
+    c.query.SQL() = {
+        "SELECT COUNT(*) CT FROM RDB$RELATION_FIELDS where RDB$FIELD_NAME='VERSAO' AND "
+        "RDB$RELATION_NAME='VERSAO'"};
+    c.query.Open();
+    const int ct = c.query.FieldByName("CT").AsInteger();
+    c.tr2.Rollback();
+    return ct;
+  };
+  EXPECT_EQ(versaoColumns(), 0);
+  c.Exec("CREATE TABLE VERSAO (VERSAO VARCHAR(10));");
+  c.tr2.Commit();
+  c.Exec("insert into versao (versao) values ('0');");
+  c.tr2.Commit();
+  EXPECT_EQ(versaoColumns(), 1);
+  c.Exec("update versao set versao='12';");
+  c.tr2.Commit();
+  c.query.SQL() = {"select versao from versao"};
+  c.query.Open();
+  EXPECT_EQ(c.query.FieldByName("versao").AsString(), "12");
+  c.query.Close();
+}
+
 TEST(FirebirdEmbedded, ErrorsCarryTheLibraryTextAndCodes) {
   TempDir dir;
   const std::string absent = (dir / "absent.fdb").string();
