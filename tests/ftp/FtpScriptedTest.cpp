@@ -645,6 +645,30 @@ TEST(FtpDownload, ActiveModeTakesTheDataOnlyFromTheServer) {
   EXPECT_EQ(received.Data(), "genuine");
 }
 
+TEST(FtpDownload, TransferWithoutAControlConnectionFailsInEitherMode) {
+  // Never connected, and disconnected after a session: a transfer reports the
+  // missing connection in active mode just as in passive mode.
+  ScriptedFtpServer server("220 Ready.\r\n", testsupport::LoginSteps());
+  TIdFTP used;
+  Aim(used, server);
+  used.Connect(true);
+  used.Disconnect();
+  TIdFTP fresh;
+  for (TIdFTP* ftp : {&fresh, &used}) {
+    for (bool passive : {true, false}) {
+      SCOPED_TRACE(passive ? "passive" : "active");
+      ftp->Passive = passive;
+      EventLog log;
+      log.Attach(*ftp);
+      TIdMemoryStream received;
+      EXPECT_THROW(ftp->DownloadToStream("f", received, false), EIdNotConnected);
+      EXPECT_EQ(log.statuses, (std::vector<int>{ftpTransfer, ftpReady}));
+      EXPECT_EQ(ftp->DataChannel(), nullptr);
+    }
+  }
+  EXPECT_EQ(server.Commands(), kLoginCommands);
+}
+
 TEST(FtpDownload, ExistingFileRulesAndTheResumeProbe) {
   testsupport::TempDir dir;
   const auto local = (dir / "a.bin").string();

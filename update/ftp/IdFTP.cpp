@@ -181,6 +181,10 @@ void TIdFTP::DiscardFinalReply() {
 }
 
 void TIdFTP::TransferActive(const std::string& command, TIdStream& destination, bool resume) {
+  // The data port is announced on the control connection's own local address,
+  // so without that connection there is nothing to listen on.
+  CheckForDisconnect(false);
+  if (!SocketOpen()) throw EIdNotConnected();
   std::string localAddress;
   int localPort = 0;
   CheckSocketError(ioHandler_->Binding().LocalAddress(localAddress, localPort));
