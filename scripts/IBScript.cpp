@@ -203,6 +203,10 @@ void TIBScript::RunDDL(const std::string& sql) {
   ddl_.SetSQL(sql);
   try {
     ddl_.ExecQuery();
+    // Firebird checks part of a DDL statement only at commit (a unique index
+    // over duplicate values fails there), so the commit belongs to the
+    // statement: a failed one leaves no pending DDL behind for the next.
+    if (autoDDL_) transaction.Commit();
   } catch (const EIBError&) {
     if (autoDDL_ && transaction.InTransaction()) {
       try {
@@ -213,7 +217,6 @@ void TIBScript::RunDDL(const std::string& sql) {
     }
     throw;
   }
-  if (autoDDL_) transaction.Commit();
 }
 
 void TIBScript::RunDML(const TIBSQLStatement& statement) {

@@ -127,6 +127,21 @@ TEST(ScriptRunner, FailingStatementStopsTheScriptAndKeepsWhatRanBefore) {
   EXPECT_EQ(site.Tables(), (Rows{"A", "B"}));
 }
 
+TEST(ScriptRunner, DDLFailingAtItsCommitIsRolledBack) {
+  // Firebird checks some DDL only when its transaction commits: a unique
+  // index over duplicate values fails there, not when the statement runs.
+  testsupport::TempDir dir;
+  Site site(dir / "site.fdb");
+  site.Run("CREATE TABLE A (X INTEGER); INSERT INTO A VALUES (1); INSERT INTO A VALUES (1); COMMIT;");
+  EXPECT_THROW(site.Run("CREATE UNIQUE INDEX A_X ON A (X);"), EIBDatabaseError);
+  EXPECT_FALSE(site.IBScript1.Validated());
+
+  // The failed index must not ride along with the DDL of the next script.
+  site.Run("CREATE TABLE B (X INTEGER);");
+  EXPECT_TRUE(site.IBScript1.Validated());
+  EXPECT_EQ(site.Tables(), (Rows{"A", "B"}));
+}
+
 TEST(ScriptRunner, StatementItCannotParseStopsTheScriptWithoutAnError) {
   testsupport::TempDir dir;
   Site site(dir / "site.fdb");
