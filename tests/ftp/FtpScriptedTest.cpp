@@ -699,16 +699,30 @@ TEST(FtpDownload, ExistingFileRulesAndTheResumeProbe) {
 
 TEST(FtpDownload, UncreatableLocalFileFailsBeforeAnyCommand) {
   testsupport::TempDir dir;
+  std::filesystem::create_directories(dir / "folder");
+  testsupport::ScopedCurrentDir cwd(dir.path());
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    std::string path;
+    bool overwrite;
+    std::string message;  // the full path, then the system's text
+  } cases[] = {
+      {here + "/missing-folder/a.bin", true, here + "/missing-folder/a.bin\". No such file or directory"},
+      {"./sub/../missing-folder/a.bin", true, here + "/missing-folder/a.bin\". No such file or directory"},
+      // A folder is not an existing file: it is created like any new file, which fails.
+      {"folder", false, here + "/folder\". Is a directory"},
+  };
   ScriptedFtpServer server("220 Ready.\r\n", testsupport::LoginSteps());
   TIdFTP ftp;
   Aim(ftp, server);
   ftp.Connect(true);
-  const auto path = (dir / "missing-folder" / "a.bin").string();
-  try {
-    ftp.DownloadToFile("a.bin", path, true, false);
-    FAIL();
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". No such file or directory");
+  for (const auto& c : cases) {
+    try {
+      ftp.DownloadToFile("a.bin", c.path, c.overwrite, false);
+      ADD_FAILURE() << c.path;
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Cannot create file \"" + c.message) << c.path;
+    }
   }
   ftp.Disconnect();
   EXPECT_EQ(server.Commands(), kLoginCommands);

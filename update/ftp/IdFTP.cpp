@@ -15,9 +15,11 @@ const std::vector<int16_t> kTransferStarted = {125, 150, 154};
 const std::vector<int16_t> kTransferFinished = {225, 226, 250, 426, 450};
 const std::vector<int16_t> kAbortConfirmed = {226, 225};
 
+// An existing file, not a folder: a folder in the way is left to the file
+// creation, which then reports why it cannot be written.
 bool FileExists(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // Destroys the data channel at the end of a transfer, whatever happened.

@@ -35,7 +35,8 @@ TIdFileStream::TIdFileStream(const std::string& path, Mode mode) {
   if (fd_ < 0) {
     const int err = errno;
     std::error_code ec;
-    auto full = std::filesystem::absolute(path, ec);
+    // The message names the file by its full path, "." and ".." resolved.
+    auto full = std::filesystem::absolute(path, ec).lexically_normal();
     throw EFCreateError("Cannot create file \"" + (ec ? path : full.string()) + "\". " + std::strerror(err));
   }
   if (mode == Mode::Append) {
