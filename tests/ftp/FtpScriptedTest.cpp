@@ -315,28 +315,42 @@ TEST(FtpStatus, ConnectingTwiceFailsAndDropsTheConnection) {
 }
 
 TEST(FtpSocket, FailedConnectsCarryTheWindowsErrorNumberAndText) {
-  TIdFTP refused;
-  refused.Host = "127.0.0.1";
-  refused.Port = testsupport::FreeLoopbackPort();
-  try {
-    refused.Connect(true);
-    FAIL();
-  } catch (const EIdSocketError& e) {
-    EXPECT_EQ(e.LastError(), 10061);
-    EXPECT_EQ(e.Message(), "Socket Error # 10061\r\nConnection refused.");
+  struct Case {
+    std::string host;
+    int port;
+    std::string message;
+    std::vector<int> statuses;
+  } cases[] = {
+      {"127.0.0.1",
+       testsupport::FreeLoopbackPort(),
+       "Socket Error # 10061\r\nConnection refused.",
+       {hsConnecting, hsDisconnecting, hsDisconnected}},
+      {"no-such-host.invalid",
+       21,
+       "Socket Error # 11001\r\nHost not found.",
+       {hsResolving, hsDisconnecting, hsDisconnected}},
+      // Must not wrap around to port 21.
+      {"127.0.0.1",
+       65536 + 21,
+       "Socket Error # 10049\r\nCannot assign requested address.",
+       {hsConnecting, hsDisconnecting, hsDisconnected}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
+    TIdFTP ftp;
+    EventLog log;
+    log.Attach(ftp);
+    ftp.Host = c.host;
+    ftp.Port = c.port;
+    try {
+      ftp.Connect(true);
+      ADD_FAILURE() << "Connect should fail";
+    } catch (const EIdSocketError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_EQ(log.statuses, c.statuses);
+    EXPECT_FALSE(ftp.IsConnected());
   }
-  TIdFTP unknown;
-  unknown.Host = "no-such-host.invalid";
-  try {
-    unknown.Connect(true);
-    FAIL();
-  } catch (const EIdSocketError& e) {
-    EXPECT_EQ(e.Message(), "Socket Error # 11001\r\nHost not found.");
-  }
-  TIdFTP badPort;
-  badPort.Host = "127.0.0.1";
-  badPort.Port = 65536 + 21;  // must not wrap around to port 21
-  EXPECT_THROW(badPort.Connect(true), EIdSocketError);
 }
 
 TEST(FtpSize, SizeRepliesTable) {
