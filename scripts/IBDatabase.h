@@ -91,7 +91,7 @@ class TIBDatabase {
   isc_db_handle handle_ = 0;
   const fb::Api* api_ = nullptr;
   std::set<TIBTransaction*> transactions_;  // transactions whose default database this is
-  std::set<TIBSQL*> statements_;            // statements that hold a handle on this connection
+  std::set<TIBSQL*> statements_;            // statements whose database this is
 };
 
 class TIBTransaction {

@@ -120,6 +120,7 @@ TIBSQL::~TIBSQL() {
   }
   ReleaseHandle();
   Unlink();
+  if (database_) database_->statements_.erase(this);
   if (transaction_) transaction_->statements_.erase(this);
   transaction_ = nullptr;
 }
@@ -132,7 +133,9 @@ void TIBSQL::Unlink() {
 void TIBSQL::SetDatabase(TIBDatabase* database) {
   if (database == database_) return;
   FreeHandle();
+  if (database_) database_->statements_.erase(this);
   database_ = database;
+  if (database_) database_->statements_.insert(this);
 }
 
 TIBTransaction* TIBSQL::Transaction() const {
@@ -176,7 +179,6 @@ void TIBSQL::ReleaseHandle() noexcept {
     fb::Status status{};
     database_->api_->dsql_free_statement(status, &handle_, DSQL_drop);
   }
-  if (database_) database_->statements_.erase(this);
   handle_ = 0;
   prepared_ = false;
   open_ = false;
@@ -191,7 +193,6 @@ void TIBSQL::Prepare() {
   if (handle_ == 0) {
     api.dsql_allocate_statement(status, database_->Handle(), &handle_);
     fb::Check(api, status);
-    database_->statements_.insert(this);
   }
   paramNames_.clear();
   preparedSql_ = paramCheck_ ? ReplaceMarkers(sql_, paramNames_) : sql_;

@@ -174,6 +174,37 @@ TEST(FirebirdEmbedded, VersionTableStatementsAsTheSynchronizationWritesThem) {
   c.query.Close();
 }
 
+// A query may outlive its connection, prepared or not, open or closed
+// before: the connection unlinks it when it goes.
+TEST(FirebirdEmbedded, QueriesOutliveTheirConnection) {
+  TempDir dir;
+  const std::string path = (dir / "site.fdb").string();
+  dbtest::CreateDatabase(path, 1, {"create table versao (versao varchar(10))"});
+  auto unprepared = std::make_unique<TIBQuery>();
+  auto closedFirst = std::make_unique<TIBQuery>();
+  auto stillOpen = std::make_unique<TIBQuery>();
+  {
+    SiteConnection c(path);
+    unprepared->SetDatabase(&c.db);
+    for (auto* q : {closedFirst.get(), stillOpen.get()}) {
+      q->SetDatabase(&c.db);
+      q->SetTransaction(&c.tr2);
+      q->SQL() = {"select versao from versao"};
+      q->Open();
+    }
+    closedFirst->Close();
+    c.db.Close();
+    stillOpen->Open();
+  }
+  for (auto* q : {unprepared.get(), closedFirst.get(), stillOpen.get()}) {
+    EXPECT_EQ(q->Database(), nullptr);
+    EXPECT_EQ(q->Transaction(), nullptr);
+  }
+  unprepared.reset();
+  closedFirst.reset();
+  stillOpen.reset();
+}
+
 TEST(FirebirdEmbedded, ErrorsCarryTheLibraryTextAndCodes) {
   TempDir dir;
   const std::string absent = (dir / "absent.fdb").string();
