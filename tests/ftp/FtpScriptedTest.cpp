@@ -743,15 +743,25 @@ TEST(FtpDownload, UncreatableLocalFileFailsBeforeAnyCommand) {
 }
 
 TEST(FtpTransferType, AssigningSendsTypeOnlyWhenItChanges) {
-  auto steps = Concat(testsupport::LoginSteps(), {FtpStep::Reply("200 Type set to A.\r\n")});
+  auto steps = Concat(testsupport::LoginSteps(),
+                      {FtpStep::Pasv(), FtpStep::Transfer("150 ok\r\n", "x.txt\r\n", "226 ok\r\n"),
+                       FtpStep::Reply("200 Type set to A.\r\n")});
   ScriptedFtpServer server("220 Ready.\r\n", steps);
   TIdFTP ftp;
   Aim(ftp, server);
   ftp.Connect(true);
   ftp.SetTransferType(ftBinary);
+  // While a transfer runs (here from a work handler) the type stays as it is.
+  ftp.OnWorkBegin = [&ftp](TIdComponent* sender, TWorkMode, int64_t) {
+    EXPECT_EQ(sender, ftp.DataChannel());
+    ftp.SetTransferType(ftASCII);
+  };
+  ftp.ListDirectory(nullptr, "", false);
+  EXPECT_EQ(ftp.TransferType(), ftBinary);
   ftp.SetTransferType(ftASCII);
+  EXPECT_EQ(ftp.TransferType(), ftASCII);
   ftp.Disconnect();
-  EXPECT_EQ(server.Commands(), WithLogin({"TYPE A"}));
+  EXPECT_EQ(server.Commands(), WithLogin({"PASV", "NLST", "TYPE A"}));
 }
 
 TEST(WorkEvents, ScopesNestAndReportsOutsideAScopeAreIgnored) {
