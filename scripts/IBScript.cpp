@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Exception.h"
 #include "platform/Text.h"
 #include "scripts/IBError.h"
 
@@ -13,6 +14,14 @@ std::string Unquote(const std::string& s) {
     return s.substr(1, s.size() - 2);
   }
   return s;
+}
+
+// The word of a statement at `index`. A statement may end before the name it
+// should carry ("SAVEPOINT;", "CREATE DATABASE;"): that is an error of the
+// script, not a word to read past the end.
+const std::string& Token(const std::vector<std::string>& tokens, size_t index) {
+  if (index >= tokens.size()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return tokens[index];
 }
 
 TIBTransaction& Require(TIBTransaction* transaction) {
@@ -162,10 +171,10 @@ void TIBScript::Run(const TIBSQLStatement& statement) {
       break;
     // Firebird runs savepoints as statements of the transaction they belong to.
     case TIBSQLKind::Savepoint:
-      Require(database_).ExecuteImmediate("SAVEPOINT " + tokens[1], Require(transaction_));
+      Require(database_).ExecuteImmediate("SAVEPOINT " + Token(tokens, 1), Require(transaction_));
       break;
     case TIBSQLKind::ReleaseSavepoint:
-      Require(database_).ExecuteImmediate("RELEASE SAVEPOINT " + tokens[2], Require(transaction_));
+      Require(database_).ExecuteImmediate("RELEASE SAVEPOINT " + Token(tokens, 2), Require(transaction_));
       break;
     case TIBSQLKind::RollbackToSavepoint:
       Require(database_).ExecuteImmediate("ROLLBACK TO SAVEPOINT " + tokens.back(), Require(transaction_));
@@ -340,10 +349,11 @@ void TIBScript::RunConnect(const std::vector<std::string>& tokens) {
 }
 
 void TIBScript::RunCreateDatabase(const std::vector<std::string>& tokens) {
+  const std::string name = Unquote(Token(tokens, 2));
   UseOwnConnection();
   TIBDatabase& database = *database_;
   Reopen(database, false);
-  database.SetDatabaseName(Unquote(tokens[2]));
+  database.SetDatabaseName(name);
   auto& params = database.Params();
   params.clear();
   for (size_t i = 3; i + 1 < tokens.size(); i += 2) params.push_back(tokens[i] + " " + tokens[i + 1]);

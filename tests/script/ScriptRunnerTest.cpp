@@ -230,6 +230,24 @@ TEST(ScriptRunner, TransactionCommandsDecideWhatStays) {
   }
 }
 
+// Statements that name what they act on without naming it stop the script
+// with an error instead of reading past their last word.
+TEST(ScriptRunner, StatementMissingItsNameStopsWithAnError) {
+  testsupport::TempDir dir;
+  Site site(dir / "site.fdb");
+  site.Run("CREATE TABLE T (A INTEGER);");
+  for (const char* statement : {"SAVEPOINT;", "RELEASE SAVEPOINT;", "CREATE DATABASE;"}) {
+    SCOPED_TRACE(statement);
+    EXPECT_THROW(
+        site.Run(std::string("INSERT INTO T VALUES (1);\n") + statement + "\nINSERT INTO T VALUES (2);"),
+        EListError);
+    EXPECT_FALSE(site.IBScript1.Validated());
+    EXPECT_EQ(site.IBScript1.Database(), &site.IBDatabase1);
+  }
+  site.IBTransaction1.Commit();
+  EXPECT_EQ(site.Query("SELECT A FROM T"), (Rows{"1", "1", "1"}));
+}
+
 TEST(ScriptRunner, AutoDDLOffLeavesDDLToTheScriptTransaction) {
   testsupport::TempDir dir;
   Site site(dir / "site.fdb");
