@@ -74,9 +74,16 @@ void TDataSet::SetDatabase(TDatabase* database) {
 }
 
 void TDataSet::Open() {
-  if (Active()) return;
+  if (Active()) {
+    // An open dataset stays as it is, unless its text was replaced meanwhile:
+    // then the new text runs, as if replacing it had closed the dataset.
+    if (SelectText() == openedText_) return;
+    Close();
+  }
   if (!database_) throw EDatabaseError("Dataset has no database");
-  cursor_ = database_->Connection().OpenQuery(SelectText(), SelectParams());
+  std::string text = SelectText();
+  cursor_ = database_->Connection().OpenQuery(text, SelectParams());
+  openedText_ = std::move(text);
   Notify();
 }
 

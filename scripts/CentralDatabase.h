@@ -79,7 +79,9 @@ class TDataSet {
   TDatabase* Database() const { return database_; }
   void SetDatabase(TDatabase* database);
 
-  // Opens the connection when needed and positions on the first row.
+  // Opens the connection when needed and positions on the first row. An open
+  // dataset is left as it is, unless its statement text changed since it was
+  // opened: then it closes and runs the new text.
   void Open();
   void Close();
   bool Active() const { return cursor_ != nullptr; }
@@ -112,6 +114,7 @@ class TDataSet {
   TDatabase* database_ = nullptr;
   std::vector<TTable*> details_;  // tables that follow this dataset
   std::unique_ptr<CentralCursor> cursor_;
+  std::string openedText_;  // the statement the open cursor runs
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserver_ = 1;
 };

@@ -61,6 +61,11 @@ TEST_F(Central, Query3ReadsThePasswordOpeningTheConnectionOnDemand) {
   Query3.SQL() = {"select senha_ftp2 from principal"};
   Query3.Open();
   EXPECT_EQ(Query3.FieldByName("SENHA_FTP2").AsString(), "1pqr");
+  // A text replaced while the query stands open (a caller stopped by an error
+  // before its Close) is the one that runs at the next Open.
+  Query3.SQL() = {"select senha_ftp from principal"};
+  Query3.Open();
+  EXPECT_EQ(Query3.FieldByName("senha_ftp").AsString(), "3wdyuho");
   // Closing the connection closes its datasets.
   Database1.Close();
   EXPECT_FALSE(Query3.Active());
