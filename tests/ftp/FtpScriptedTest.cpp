@@ -714,6 +714,8 @@ TEST(FtpDownload, ExistingFileRulesAndTheResumeProbe) {
 TEST(FtpDownload, UncreatableLocalFileFailsBeforeAnyCommand) {
   testsupport::TempDir dir;
   std::filesystem::create_directories(dir / "folder");
+  testsupport::WriteFile(dir / "elsewhere.txt", "keep");
+  std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "link");
   testsupport::ScopedCurrentDir cwd(dir.path());
   const std::string here = std::filesystem::current_path().string();
   struct Case {
@@ -725,6 +727,8 @@ TEST(FtpDownload, UncreatableLocalFileFailsBeforeAnyCommand) {
       {"./sub/../missing-folder/a.bin", true, here + "/missing-folder/a.bin\". No such file or directory"},
       // A folder is not an existing file: it is created like any new file, which fails.
       {"folder", false, here + "/folder\". Is a directory"},
+      // A link planted at the name is not written through.
+      {"link", true, here + "/link\". Too many levels of symbolic links"},
   };
   ScriptedFtpServer server("220 Ready.\r\n", testsupport::LoginSteps());
   TIdFTP ftp;
@@ -738,6 +742,7 @@ TEST(FtpDownload, UncreatableLocalFileFailsBeforeAnyCommand) {
       EXPECT_EQ(e.Message(), "Cannot create file \"" + c.message) << c.path;
     }
   }
+  EXPECT_EQ(testsupport::ReadFile(dir / "elsewhere.txt"), "keep");
   ftp.Disconnect();
   EXPECT_EQ(server.Commands(), kLoginCommands);
 }

@@ -30,7 +30,9 @@ void TIdMemoryStream::SetSize(int64_t size) {
 }
 
 TIdFileStream::TIdFileStream(const std::string& path, Mode mode) {
-  const int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Create ? O_CREAT | O_TRUNC : 0);
+  // O_NOFOLLOW: a download writes the named file itself, never whatever a
+  // symbolic link planted at that name points to.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (mode == Mode::Create ? O_CREAT | O_TRUNC : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) {
     const int err = errno;

@@ -31,8 +31,9 @@ class TIdMemoryStream : public TIdStream {
   size_t position_ = 0;
 };
 
-// A file opened for writing, closed by the destructor. Failures to open raise
-// EFCreateError "Cannot create file "%s". %s"; failures to write EOSError.
+// A file opened for writing, closed by the destructor. A symbolic link at the
+// path is not followed. Failures to open raise EFCreateError "Cannot create
+// file "%s". %s"; failures to write EOSError.
 class TIdFileStream : public TIdStream {
  public:
   enum class Mode {
