@@ -314,4 +314,25 @@ TEST(ScriptRunner, ConnectAndCreateDatabaseUseAConnectionOfTheirOwn) {
   EXPECT_FALSE(fs::exists(created));
 }
 
+// SET NAMES reaches the next CONNECT of the same execution only.
+TEST(ScriptRunner, CharacterSetOfSetNamesLastsOneExecution) {
+  testsupport::TempDir dir;
+  Site site(dir / "site.fdb");
+  const std::string connect = "CONNECT '" + (dir / "site.fdb").string() + "' user 'ROOT' Password '507184' ";
+  site.Run("SET NAMES WIN1252;\n" + connect + "ROLE 'R1';");
+  EXPECT_EQ(
+      site.IBScript1.Database()->Params(),
+      (std::vector<std::string>{"user_name=ROOT", "password=507184", "user_role=R1", "lc_ctype=WIN1252"}));
+  EXPECT_EQ(
+      site.Query("SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C "
+                 "ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID WHERE A.MON$ATTACHMENT_ID <> "
+                 "CURRENT_CONNECTION AND A.MON$REMOTE_PROTOCOL IS NULL AND A.MON$SYSTEM_FLAG = 0 "
+                 "ORDER BY 1"),
+      (Rows{"NONE", "WIN1252"}));
+
+  site.Run(connect + ";");
+  EXPECT_EQ(site.IBScript1.Database()->Params(),
+            (std::vector<std::string>{"user_name=ROOT", "password=507184"}));
+}
+
 }  // namespace
