@@ -37,7 +37,12 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
 }  // namespace
 
 void QtUiService::ShowMessage(const QString& caption, const QString& text, MessageIcon icon) {
-  QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok);
+  // The messages break their lines with a bare carriage return, which the
+  // toolkit's labels would run together into one line.
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(ToQtIcon(icon), caption, shown, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // texts may hold names read from disk or servers
   box.exec();
 }

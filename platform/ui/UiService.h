@@ -24,6 +24,7 @@ class UiService {
   virtual ~UiService() = default;
 
   // Shows a message box with a single OK button and waits until it is dismissed.
+  // A carriage return in `text`, alone or before a line feed, breaks the line.
   virtual void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) = 0;
   // Shows `form` modally and returns when its modal result is set (Close() sets
   // kModalCancel). The window is hidden again on return. Returns the modal result.

@@ -1,10 +1,13 @@
 // The UI service, its test recorder, the timer and the general error handler.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 #include "platform/Exception.h"
@@ -34,6 +37,27 @@ TEST_F(UiServiceTest, RecorderNotesMessageBoxesWithoutWaiting) {
   EXPECT_EQ(recorder_.messages[0].icon, ui::MessageIcon::None);
   EXPECT_EQ(recorder_.messages[1].caption, QStringLiteral("Information"));
   EXPECT_EQ(recorder_.messages[1].icon, ui::MessageIcon::Information);
+}
+
+TEST_F(UiServiceTest, RealMessageBoxBreaksLinesAtCarriageReturns) {
+  ui::QtUiService real;
+  ui::ScopedUiService installed(real);
+  QString shown_text, shown_caption;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    shown_text = box->text();
+    shown_caption = box->windowTitle();
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start(10);
+  ui::ShowMessage(QString::fromUtf8("Arquivo X não encontrado.\rFavor instalar.\r\rTENTE\r\nMAIS TARDE."));
+  poll.stop();
+
+  EXPECT_EQ(shown_caption, QStringLiteral("CorvoUpdate"));
+  EXPECT_EQ(shown_text,
+            QString::fromUtf8("Arquivo X não encontrado.\nFavor instalar.\n\nTENTE\nMAIS TARDE."));
 }
 
 TEST_F(UiServiceTest, ExitIsNotedAndStopsTheCallerButIsNeverShownAsAnError) {
