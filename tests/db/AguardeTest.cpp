@@ -35,6 +35,11 @@ TEST(Aguarde, LayoutAndSetUp) {
   EXPECT_EQ(w.Database1.Params()[0], "USER NAME=CORVOCENTRAL");
   EXPECT_EQ(w.Database1.Params()[1], "PASSWORD=c3ntr4l-R3v1d0d");
   EXPECT_EQ(w.Database1.AliasName(), "Check");
+  EXPECT_EQ(w.Database1.DatabaseName(), "Revidod_id");
+  const std::vector<std::string> designSql = {"SELECT PROGRAMA, VERSAO, DATA FROM scripts",
+                                              "ORDER BY PROGRAMA,VERSAO"};
+  EXPECT_EQ(w.Query2.SQL(), designSql);
+  EXPECT_EQ(w.Query3.SQL(), designSql);
   EXPECT_TRUE(w.ProgramaScript.empty());
 
   EXPECT_EQ(w.IBDatabase1.Params(), (std::vector<std::string>{"user_name=ROOT", "password=507184"}));

@@ -76,6 +76,8 @@ TEST_F(AliasParam, Lookup) {
       {"LOWER", "SERVER NAME", ""},  // names compare with case
       {"LOJA", "server name", ""},
       {"LOJA", "PATH", ""},
+      {"LOJA", "SERVER", ""},  // the name must be followed by "="
+      {"ODBCLOJA", "TYPE=MYSQL", ""},
       {"EMPTY", "SERVER NAME", ""},
       {"NOSUCH", "SERVER NAME", ""},
       {"", "SERVER NAME", ""},
