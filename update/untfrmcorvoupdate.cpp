@@ -33,6 +33,7 @@ QLabel* PlainLabel(QWidget* parent, int left, int top, const QString& text, cons
 Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
   setObjectName(QStringLiteral("frmcorvoupdate"));
   setWindowTitle(QString::fromUtf8("Atualização de Sistema"));
+  SetCloseBoxOnly();  // a fixed dialog frame: no minimise or maximise box
   SetClientSize(909, 628);
   const QFont defaultFont = ui::MakeFont(QStringLiteral("MS Sans Serif"), 11);
   setFont(defaultFont);

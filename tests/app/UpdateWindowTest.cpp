@@ -31,6 +31,10 @@ TEST_F(UpdateWindowTest, StartsWithTheLayoutsTexts) {
   Tfrmcorvoupdate window;
   EXPECT_EQ(window.size(), QSize(909, 628));
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Atualização de Sistema"));
+  // A fixed dialog frame: the title bar offers the close box only.
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
   EXPECT_EQ(window.Label9->text(), QStringLiteral("Label7"));
   EXPECT_EQ(window.Label9Color(), QColor(Qt::red));
   EXPECT_EQ(window.StatusBar1->PanelText(0), QStringLiteral("CorvoUpdate"));
