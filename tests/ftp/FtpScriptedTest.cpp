@@ -533,6 +533,31 @@ TEST(FtpDownload, AbortedTransferReadsTheConfirmationAndKeepsWhatArrived) {
   }
 }
 
+TEST(FtpDownload, LoneAbortReplyDoesNotWaitForeverForItsConfirmation) {
+  // Some servers end an aborted transfer with the 426 alone and then wait for
+  // the next command; the client must not sit waiting for a 226 that never
+  // comes. Afterwards the connection is still usable.
+  testsupport::TempDir dir;
+  auto steps = Concat(testsupport::LoginSteps(),
+                      {FtpStep::Pasv(), FtpStep::Transfer("150 ok\r\n", "partial",
+                                                          "426 Connection closed; transfer aborted.\r\n"),
+                       FtpStep::Reply("250 ok\r\n")});
+  ScriptedFtpServer server("220 Ready.\r\n", steps);
+  TIdFTP ftp;
+  ftp.AbortConfirmationTimeout = 300;
+  EventLog log;
+  log.Attach(ftp);
+  Aim(ftp, server);
+  ftp.Connect(true);
+  log.Clear();
+  ftp.DownloadToFile("big.bin", (dir / "big.bin").string(), true, false);
+  EXPECT_EQ(log.statuses, (std::vector<int>{ftpTransfer, ftpReady, ftpAborted}));
+  EXPECT_EQ(testsupport::ReadFile(dir / "big.bin"), "partial");
+  EXPECT_EQ(ftp.ReadTimeout, 0);
+  ftp.ChangeDirectory("Tarmelo");
+  EXPECT_EQ(ftp.LastReply.NumericCode, 250);
+}
+
 TEST(FtpDownload, DataConnectionGoesToTheControlPeerNotTheAdvertisedHost) {
   // A server behind NAT (or a hostile one) advertises an address that is not
   // its own; only the port of the reply is used.

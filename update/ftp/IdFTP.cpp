@@ -237,9 +237,21 @@ void TIdFTP::TransferData(const std::string& command, TIdStream& destination, bo
   DoStatus(ftpReady, "Transfer complete");
   const int code = ReadReply(kTransferFinished);
   if (code == 426 || code == 450) {
-    // "426 Connection closed; transfer aborted." is followed by a 226 or 225
-    // that confirms the abort; what arrived so far stays in the destination.
-    ReadReply(kAbortConfirmed);
+    // "426 Connection closed; transfer aborted." may be followed by a 226 or
+    // 225 that confirms the abort; what arrived so far stays in the
+    // destination. The confirmation is awaited for a bounded time only, since
+    // many servers send the 426 alone.
+    const int readTimeout = ReadTimeout;
+    ReadTimeout = AbortConfirmationTimeout;
+    try {
+      ReadReply(kAbortConfirmed);
+    } catch (const EIdReadTimeout&) {
+      // No confirmation came: the abort stands on the 426 alone.
+    } catch (...) {
+      ReadTimeout = readTimeout;
+      throw;
+    }
+    ReadTimeout = readTimeout;
     DoStatus(ftpAborted, "Transfer aborted");
   }
 }

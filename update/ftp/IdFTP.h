@@ -41,6 +41,10 @@ class TIdFTP : public TIdTCPClient {
   TIdNotifyEvent OnAfterGet;
   // Today's date and time for the parsed listing (Unix entries without a year).
   LocalClock ListingClock = DateTime::Now;
+  // How long, in milliseconds, to wait for the 226/225 that may follow a 426
+  // or 450 final reply. Many servers send the 426 alone; with no read time-out
+  // an unbounded wait would freeze the window until the server hangs up.
+  int AbortConfirmationTimeout = 10000;
 
   TIdRFCReply GreetingReply;
   TIdRFCReply LoginReply;
