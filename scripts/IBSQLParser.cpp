@@ -74,6 +74,8 @@ void TIBSQLParser::Start(const std::vector<std::string>& lines) {
   next_line_ = 0;
   input_lines_.clear();
   next_input_ = 0;
+  inputs_in_a_row_ = 0;
+  inputs_line_ = 0;
   buffer_.clear();
   pos_ = 0;
   paused_ = false;
@@ -159,6 +161,17 @@ std::optional<TIBSQLStatement> TIBSQLParser::Next() {
 bool TIBSQLParser::LoadInput(const std::string& name, std::string& error) {
   input_lines_.clear();
   next_input_ = 0;
+  if (next_line_ != inputs_line_) {
+    inputs_line_ = next_line_;
+    inputs_in_a_row_ = 0;
+  }
+  // A chain of files this long without a line of the script between them
+  // only comes from files that INPUT one another in a circle.
+  constexpr size_t kMaxInputsInARow = 1000;
+  if (++inputs_in_a_row_ > kMaxInputsInARow) {
+    error = "Cannot open file \"" + name + "\". INPUT files read one another without end";
+    return false;
+  }
   // Names follow the Windows rules of the scripts: "\" separates folders and
   // the case of a name does not matter (the word before the terminator arrives
   // upper-cased).

@@ -105,6 +105,10 @@ class TIBSQLParser {
   size_t next_line_ = 0;
   std::vector<std::string> input_lines_;
   size_t next_input_ = 0;
+  // INPUT files loaded since the script last gave a line. Files that name
+  // one another (or themselves) would otherwise be read for ever.
+  size_t inputs_in_a_row_ = 0;
+  size_t inputs_line_ = 0;
   // The work buffer is buffer_[pos_..]: consumed text is skipped, not erased,
   // and the buffer is compacted only when lines are appended.
   std::string buffer_;

@@ -184,6 +184,14 @@ TEST(SQLParser, InputReadsTheNamedFileBeforeGoingOn) {
   auto result = Split("INPUT missing.sql;\nINSERT INTO T VALUES (1);");
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0].rfind("error Cannot open file \"MISSING.SQL\".", 0), 0u) << result[0];
+
+  // Files that read each other end in an error instead of going round for ever.
+  testsupport::WriteFile(dir / "a.sql", "INSERT INTO T VALUES (5);\nINPUT b.sql;\n");
+  testsupport::WriteFile(dir / "b.sql", "INPUT a.sql;\n");
+  result = Split("INPUT a.sql;\nINSERT INTO T VALUES (6);");
+  ASSERT_EQ(result.size(), 501u);  // 500 rounds of a.sql, then the error
+  EXPECT_EQ(result.back(),
+            "error Cannot open file \"A.SQL\". INPUT files read one another without end: INPUT a.sql");
 }
 
 }  // namespace
