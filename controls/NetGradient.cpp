@@ -1,5 +1,6 @@
 #include "controls/NetGradient.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cstdlib>
@@ -114,11 +115,14 @@ void TNetGradient::DrawGradient() {
   QImage bands = RenderGradient();
   QPainter painter(this);
   painter.drawImage(0, 0, bands);
-  painter.setFont(font_.ToQFont());
+  const QFont font = font_.ToQFont();
+  painter.setFont(font);
   painter.setPen(ToQColor(font_.Color()));
-  painter.drawText(
-      QRect(text_left_, text_top_, std::numeric_limits<int>::max() / 4, std::numeric_limits<int>::max() / 4),
-      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption_);
+  // One line with its top-left corner at (TextLeft, TextTop); the widget clips
+  // whatever falls outside. The position is taken in floating point so that no
+  // TextLeft or TextTop value can overflow.
+  const double baseline = double(text_top_) + QFontMetrics(font).ascent();
+  painter.drawText(QPointF(double(text_left_), baseline), caption_);
 }
 
 void TNetGradient::paintEvent(QPaintEvent*) { DrawGradient(); }

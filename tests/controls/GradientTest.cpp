@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPalette>
+#include <climits>
 
 #include "controls/NetGradient.h"
 #include "tests/controls/Render.h"
@@ -155,6 +156,23 @@ TEST(GradientTest, CaptionIsWrittenAtItsPositionOverTheBands) {
   EXPECT_LE(ink.left(), 45);
   EXPECT_GE(ink.top(), 15);
   EXPECT_LE(ink.bottom(), 15 + 20 + 5);
+
+  // A caption starting left of the control shows its remaining part; one placed
+  // at the far ends of the coordinate range shows nothing and draws safely.
+  const struct {
+    int left, top;
+    bool visible;
+  } places[] = {
+      {-10, 15, true}, {INT_MAX, INT_MAX, false}, {INT_MAX - 5, 0, false}, {INT_MIN, INT_MIN, false}};
+  for (const auto& p : places) {
+    g->SetTextLeft(p.left);
+    g->SetTextTop(p.top);
+    QRect shown = controls_test::InkBox(Render(*g), [](TColor c) { return c == clBlack; });
+    EXPECT_EQ(!shown.isNull(), p.visible) << p.left << ", " << p.top;
+    if (p.visible) {
+      EXPECT_EQ(shown.left(), 0);
+    }
+  }
 }
 
 namespace {
