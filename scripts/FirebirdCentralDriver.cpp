@@ -1,11 +1,33 @@
 #include "scripts/FirebirdCentralDriver.h"
 
+#include <regex>
+
 #include "platform/Text.h"
 #include "scripts/IBDatabase.h"
 #include "scripts/IBError.h"
 #include "scripts/IBSQL.h"
 
 namespace {
+
+// The central database's queries are written for MySQL, which lets a query
+// that returns one aggregate row carry an ORDER BY:
+//   select count(*) ct from scripts where programa='BELVORO' and versao>'5'
+//     and liberado='S' order by versao
+// Firebird refuses it ("Invalid expression in the ORDER BY clause (not
+// contained in either an aggregate function or the GROUP BY clause)"). Without
+// GROUP BY such a query yields exactly one row, so its final ORDER BY can go.
+// Returns the text without it, or the empty text when `sql` is not such a
+// query or `error` is another error.
+std::string WithoutOrderOfOneRowQuery(const std::string& sql, const std::string& error) {
+  if (error.find("Invalid expression in the ORDER BY clause") == std::string::npos) return {};
+  static const std::regex kGroupBy(R"(\bgroup\s+by\b)", std::regex::icase);
+  static const std::regex kOrderBy(R"(\border\s+by\b)", std::regex::icase);
+  if (std::regex_search(sql, kGroupBy)) return {};
+  std::ptrdiff_t last = -1;
+  for (auto it = std::sregex_iterator(sql.begin(), sql.end(), kOrderBy); it != std::sregex_iterator(); ++it)
+    last = it->position();
+  return last < 0 ? std::string() : sql.substr(0, static_cast<size_t>(last));
+}
 
 class FirebirdCursor : public CentralCursor {
  public:
@@ -16,7 +38,18 @@ class FirebirdCursor : public CentralCursor {
     transaction_.StartTransaction();
     statement_.SetParamCheck(false);
     statement_.SetSQL(sql);
-    statement_.Prepare();
+    try {
+      statement_.Prepare();
+    } catch (const EIBDatabaseError& refused) {
+      const std::string unordered = WithoutOrderOfOneRowQuery(sql, refused.Message());
+      if (unordered.empty()) throw;
+      statement_.SetSQL(unordered);
+      try {
+        statement_.Prepare();
+      } catch (const EIBError&) {
+        throw refused;
+      }
+    }
     for (int i = 0; i < statement_.ParamCount() && i < static_cast<int>(params.size()); ++i)
       params[i] ? statement_.Params(i).SetText(*params[i]) : statement_.Params(i).SetNull();
     statement_.ExecQuery();

@@ -99,6 +99,23 @@ TEST_F(Central, Table2FollowsTheCurrentRowOfQuery2) {
                                              "<none>"}));
 }
 
+// The count of pending scripts is written with an ORDER BY, which Firebird
+// refuses for a one-row aggregate; other faulty queries keep their error.
+TEST_F(Central, CountOfPendingScriptsWithItsOrderBy) {
+  Query3.SQL() = {
+      "select count(*) ct from scripts where programa='BELVORO' and versao>'1' and liberado='S' order by "
+      "versao"};
+  Query3.Open();
+  EXPECT_EQ(Query3.FieldByName("ct").AsInteger(), 2);
+  Query3.Close();
+  for (const char* refused : {"select programa, count(*) from scripts group by programa order by versao",
+                              "select count(*) ct from scripts order by", "select count(*) from nosuch"}) {
+    Query3.SQL() = {refused};
+    EXPECT_THROW(Query3.Open(), EIBDatabaseError) << refused;
+    EXPECT_FALSE(Query3.Active());
+  }
+}
+
 TEST_F(Central, ConnectionFailures) {
   WriteAliases("SERVER NAME=" + database_ + "\n");
   EXPECT_THROW(Database1.Open(), EDatabaseError);  // no driver TYPE
