@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Files.h"
@@ -175,7 +176,14 @@ bool TIBSQLParser::LoadInput(const std::string& name, std::string& error) {
   // Names follow the Windows rules of the scripts: "\" separates folders and
   // the case of a name does not matter (the word before the terminator arrives
   // upper-cased).
-  std::ifstream in(platform::NativePath(name), std::ios::binary);
+  const std::filesystem::path path = platform::NativePath(name);
+  // A folder would open here like a file that cannot be read.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "Cannot open file \"" + name + "\". " + std::strerror(EISDIR);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "Cannot open file \"" + name + "\". " + std::strerror(errno);
     return false;
@@ -184,6 +192,11 @@ bool TIBSQLParser::LoadInput(const std::string& name, std::string& error) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     input_lines_.push_back(std::move(line));
+  }
+  if (in.bad()) {
+    input_lines_.clear();
+    error = "Cannot read file \"" + name + "\".";
+    return false;
   }
   return true;
 }

@@ -185,6 +185,11 @@ TEST(SQLParser, InputReadsTheNamedFileBeforeGoingOn) {
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0].rfind("error Cannot open file \"MISSING.SQL\".", 0), 0u) << result[0];
 
+  std::filesystem::create_directory(dir / "folder");
+  result = Split("INPUT folder;");
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0].rfind("error Cannot open file \"FOLDER\".", 0), 0u) << result[0];
+
   // Files that read each other end in an error instead of going round for ever.
   testsupport::WriteFile(dir / "a.sql", "INSERT INTO T VALUES (5);\nINPUT b.sql;\n");
   testsupport::WriteFile(dir / "b.sql", "INPUT a.sql;\n");
