@@ -45,7 +45,10 @@ TEST_F(UiServiceTest, RealMessageBoxBreaksLinesAtCarriageReturns) {
   QString shown_text, shown_caption;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    }
     if (box == nullptr) return;
     shown_text = box->text();
     shown_caption = box->windowTitle();
