@@ -30,6 +30,9 @@
 //     ParseErrorText() / ParseErrorStatement() tell why and where.
 //   - A statement the database refuses stops the script and its EIBError
 //     passes on to the caller of Execute with the database's message.
+//   - A statement that lacks a word it needs ("SAVEPOINT;", "CREATE
+//     DATABASE;") or gives no number to SET SQL DIALECT stops the script
+//     with EListError or EConvertError.
 //   - Statements before the failing one keep their effect (DDL under AutoDDL
 //     is already committed; DML waits in the script transaction).
 
