@@ -61,6 +61,9 @@ TEST_F(ConfirmationTest, KeyboardOrderAndAcceleratorsAreThoseOfTheLayout) {
   EXPECT_FALSE(form.BitBtn1->isDefault());
   EXPECT_FALSE(form.Button3->isDefault());
 
+  // The window opens with the first box focused.
+  QApplication::setActiveWindow(&form);
+  EXPECT_EQ(form.focusWidget(), form.CheckBox1);
   form.CheckBox1->setFocus();
   QWidget* expected[] = {form.CheckBox2, form.BitBtn1, form.Button3};
   form.CheckBox1->setChecked(true);
