@@ -84,6 +84,7 @@ void TDataSet::Open() {
   std::string text = SelectText();
   cursor_ = database_->Connection().OpenQuery(text, SelectParams());
   openedText_ = std::move(text);
+  empty_ = cursor_->Eof();
   Notify();
 }
 
@@ -99,7 +100,9 @@ void TDataSet::Next() {
   if (!cursor_) throw EDatabaseError("Dataset not open");
   if (cursor_->Eof()) return;
   cursor_->Next();
-  Notify();
+  // Moving past the last row sets Eof but leaves that row current, so the
+  // followers stay on it.
+  if (!cursor_->Eof()) Notify();
 }
 
 const std::vector<TField>& TDataSet::Fields() const {
@@ -181,8 +184,8 @@ std::string TTable::SelectText() const {
     if (detail.size() < masters.size())
       throw EDatabaseError("Table " + tableName_ + " has fewer index fields than master fields");
     for (size_t i = 0; i < masters.size(); ++i) sql += (i ? " and " : " where ") + detail[i] + " = ?";
-    // A closed master, or one past its last row, has no current row: no rows here.
-    if (!master_->Active() || master_->Eof()) sql += masters.empty() ? " where 1 = 0" : " and 1 = 0";
+    // A closed master, or one with an empty result, has no current row: no rows here.
+    if (!master_->HasRow()) sql += masters.empty() ? " where 1 = 0" : " and 1 = 0";
   }
   const auto order = SplitNames(indexFieldNames_);
   for (size_t i = 0; i < order.size(); ++i) sql += (i ? ", " : " order by ") + order[i];
@@ -193,7 +196,7 @@ std::vector<std::optional<std::string>> TTable::SelectParams() const {
   std::vector<std::optional<std::string>> params;
   if (!master_) return params;
   for (const auto& name : SplitNames(masterFields_)) {
-    if (!master_->Active() || master_->Eof()) {
+    if (!master_->HasRow()) {
       params.push_back(std::nullopt);
       continue;
     }

@@ -88,6 +88,8 @@ class TDataSet {
   void SetActive(bool on) { on ? Open() : Close(); }
   // True when closed, when the result is empty, or after moving past the last row.
   bool Eof() const;
+  // Moves to the next row. Moving past the last row sets Eof and leaves the
+  // last row current (its fields stay readable; followers are not told).
   void Next();
 
   // A column of the current row, by name without regard to case; on an empty
@@ -107,6 +109,8 @@ class TDataSet {
   virtual std::string SelectText() const = 0;
   virtual std::vector<std::optional<std::string>> SelectParams() const { return {}; }
   void Notify();
+  // True while open on a result with rows (also once moved past the last).
+  bool HasRow() const { return cursor_ && !empty_; }
 
  private:
   friend class TDatabase;
@@ -115,6 +119,7 @@ class TDataSet {
   std::vector<TTable*> details_;  // tables that follow this dataset
   std::unique_ptr<CentralCursor> cursor_;
   std::string openedText_;  // the statement the open cursor runs
+  bool empty_ = true;       // the open result has no rows
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserver_ = 1;
 };
@@ -137,7 +142,7 @@ class TQuery : public TDataSet {
 // A table, optionally following a master dataset: while open it holds exactly
 // the rows whose master fields equal those of the master's current row, in
 // the order of its index fields, and it reopens whenever the master's current
-// row changes. A closed master (or one past its last row) gives no rows.
+// row changes. A closed master, or one with an empty result, gives no rows.
 class TTable : public TDataSet {
  public:
   TTable() = default;

@@ -22,7 +22,8 @@ void TDBMemo::SetDataField(const std::string& field) {
 
 void TDBMemo::Refresh() {
   lines_.clear();
-  if (dataSet_ && dataSet_->Active() && !dataSet_->Eof() && !field_.empty())
+  // An empty result reads as NULL: no lines.
+  if (dataSet_ && dataSet_->Active() && !field_.empty())
     lines_ = SplitLines(dataSet_->FieldByName(field_).AsString());
   QString shown;
   for (size_t i = 0; i < lines_.size(); ++i)

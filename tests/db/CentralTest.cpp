@@ -90,17 +90,27 @@ TEST_F(Central, Table2FollowsTheCurrentRowOfQuery2) {
   Query2.Next();  // the open detail follows
   EXPECT_EQ(Table2.FieldByName("versao").AsString(), "4");
   EXPECT_EQ(Table2.FieldByName("texto").AsString(), "four");
-  Query2.Next();  // past the last master row: no detail rows
+  Query2.Next();  // past the last master row: that row stays current, and the detail with it
   EXPECT_TRUE(Query2.Eof());
+  EXPECT_EQ(Query2.FieldByName("versao").AsString(), "4");
+  EXPECT_TRUE(Table2.Active());
+  EXPECT_FALSE(Table2.Eof());
+  EXPECT_EQ(Table2.FieldByName("texto").AsString(), "four");
+  Table2.Close();
+  EXPECT_EQ(texts, (std::vector<std::string>{"two-a\r\ntwo-b", "<none>", "four", "<none>"}));
+
+  // A master without rows, or a closed one, has no current row: no detail rows.
+  Query2.Close();
+  Query2.SQL() = {"select programa,versao from scripts where programa='NONE'"};
+  Query2.Open();
+  Table2.Open();
+  EXPECT_TRUE(Table2.Eof());
+  Query2.Close();
   EXPECT_TRUE(Table2.Active());
   EXPECT_TRUE(Table2.Eof());
-  Table2.Close();
-  EXPECT_EQ(texts, (std::vector<std::string>{"two-a\r\ntwo-b", "<none>", "<none>", "four", "<none>", "<none>",
-                                             "<none>"}));
+  Table2.Close();  // before `texts` goes: closing tells the observer
 }
 
-// The count of pending scripts is written with an ORDER BY, which Firebird
-// refuses for a one-row aggregate; other faulty queries keep their error.
 TEST_F(Central, CountOfPendingScriptsWithItsOrderBy) {
   Query3.SQL() = {
       "select count(*) ct from scripts where programa='BELVORO' and versao>'1' and liberado='S' order by "
