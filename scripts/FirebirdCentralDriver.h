@@ -5,7 +5,8 @@
 // optional alias lines "SQLDIALECT" (default 3) and "LC_CTYPE" give the
 // dialect and the character set. Every query and statement runs in a
 // transaction of its own that ends when it is closed, so each read sees what
-// is committed at that moment.
+// is committed at that moment. A one-row aggregate query with a final ORDER BY
+// (accepted by MySQL, refused by Firebird) runs without that ORDER BY.
 
 #include <memory>
 
