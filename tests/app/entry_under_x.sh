@@ -76,7 +76,10 @@ keys_end_program() {
   [[ $status -eq 0 ]] || fail "program ended with code $status after $1"
 }
 
-start_and_wait_for '^Atualização$'
+# The pattern stays ASCII: xdotool matches names by the C library's regular
+# expressions, which read "ç" and "ã" as single characters only in a UTF-8
+# locale; "[^ ]*" matches them either way and not "Atualização de Sistema".
+start_and_wait_for '^Atualiza[^ ]*$'
 keys_end_program alt+s
 echo "ok: Alt+S on the confirmation window ends the program"
 
