@@ -25,3 +25,37 @@ void ShrinkToFit(TmyLabel3D& label) {
     label.Font().SetHeight(label.Font().Height() - 1);
   }
 }
+
+void SetUpBackdrop(TNetGradient& gradient, const QRect& geometry, TColor begin) {
+  gradient.setGeometry(geometry);
+  gradient.SetBeginColor(begin);
+  gradient.SetEndColor(clBtnFace);
+  gradient.SetFillDirection(fdLeftToRight);
+  gradient.SetNumberOfColors(255);
+  gradient.SetFont(ControlFont("MS Sans Serif", 11, fsBold, clWindowText));
+  gradient.SetCaption(QStringLiteral(" "));
+  gradient.SetTextLeft(12);
+  gradient.SetTextTop(5);
+}
+
+void SetUpWarningLabel(TmyLabel3D& label, const QRect& geometry, int pixels, TColor color,
+                       const QString& caption) {
+  label.SetAutoSize(false);  // the window fixes the label's rectangle
+  label.setGeometry(geometry);
+  label.SetFont(ControlFont("Verdana", pixels, fsBold, color));
+  label.SetTextStyle(tsRaised);
+  label.SetShift(1);
+  label.SetAlignment(taCenter);
+  label.SetWordWrap(true);
+  label.SetTransparent(true);
+  label.SetColor(clBlack);
+  label.SetBorder(false);
+  label.SetBorderColor(clRed);
+  label.SetBorderPenStyle(psSolid);
+  label.SetBorderType(btDefault);
+  label.SetEscapement(0);
+  label.SetLabelStyle(lsDefault);
+  label.SetEllipsesStyle(esNone);
+  label.SetCaption(caption);
+  ShrinkToFit(label);
+}

@@ -45,36 +45,12 @@ TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
   setFont(ui::MakeFont(QStringLiteral("MS Sans Serif"), 11));
 
   NetGradient1 = new TNetGradient(this);
-  NetGradient1->setGeometry(0, 0, 906, 610);
-  NetGradient1->SetBeginColor(clOlive);
-  NetGradient1->SetEndColor(clBtnFace);
-  NetGradient1->SetFillDirection(fdLeftToRight);
-  NetGradient1->SetNumberOfColors(255);
-  NetGradient1->SetFont(ControlFont("MS Sans Serif", 11, fsBold, clWindowText));
-  NetGradient1->SetCaption(QStringLiteral(" "));
-  NetGradient1->SetTextLeft(12);
-  NetGradient1->SetTextTop(5);
+  SetUpBackdrop(*NetGradient1, QRect(0, 0, 906, 610), clOlive);
 
   myLabel3d1 = new TmyLabel3D(this);
-  myLabel3d1->SetAutoSize(false);  // the window fixes the label's rectangle
-  myLabel3d1->setGeometry(6, 26, 889, 528);
-  myLabel3d1->SetFont(ControlFont("Verdana", 73, fsBold, clWhite));
-  myLabel3d1->SetTextStyle(tsRaised);
-  myLabel3d1->SetShift(1);
-  myLabel3d1->SetAlignment(taCenter);
-  myLabel3d1->SetWordWrap(true);
-  myLabel3d1->SetTransparent(true);
-  myLabel3d1->SetColor(clBlack);
-  myLabel3d1->SetBorder(false);
-  myLabel3d1->SetBorderColor(clRed);
-  myLabel3d1->SetBorderPenStyle(psSolid);
-  myLabel3d1->SetBorderType(btDefault);
-  myLabel3d1->SetEscapement(0);
-  myLabel3d1->SetLabelStyle(lsDefault);
-  myLabel3d1->SetEllipsesStyle(esNone);
-  myLabel3d1->SetCaption(
+  SetUpWarningLabel(
+      *myLabel3d1, QRect(6, 26, 889, 528), 73, clWhite,
       QString::fromUtf8("FECHE TODOS OS APLICATIVOS ANTES DE FAZER A ATUALIZAÇÃO *inclusive os terminais**"));
-  ShrinkToFit(*myLabel3d1);
 
   // The sentences beside the boxes are separate labels: clicking them does not
   // tick a box.
