@@ -45,7 +45,7 @@ void TIdTCPConnection::CheckForDisconnect(bool raise) {
   }
 }
 
-size_t TIdTCPConnection::ReadFromStack() {
+size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   if (!SocketOpen()) throw EIdNotConnected();
   net::Socket& socket = ioHandler_->Binding();
   if (ReadTimeout > 0) {
@@ -53,7 +53,7 @@ size_t TIdTCPConnection::ReadFromStack() {
     CheckSocketError(socket.WaitReadable(ReadTimeout, ready));
     if (!ready) throw EIdReadTimeout();
   }
-  const size_t block = BlockSize();
+  const size_t block = limit > 0 ? std::min(limit, BlockSize()) : BlockSize();
   char* into = ReserveTail(block);
   size_t received = 0;
   if (int err = socket.Receive(into, block, received)) {
@@ -187,10 +187,13 @@ void TIdTCPConnection::ReadToStream(TIdStream& destination) {
   StartWork(wmRead, 0);
   try {
     for (;;) {
-      while (InputBufferSize() < block && !closedGracefully_) ReadFromStack();
+      // Receive only what completes the block: the buffer then never holds
+      // more than one block and nothing has to be moved down after a write.
+      while (InputBufferSize() < block && !closedGracefully_) ReadFromStack(block - InputBufferSize());
       if (InputBufferSize() >= block) {
         destination.Write(buffer_.data() + head_, block);
         head_ += block;
+        if (head_ == tail_) head_ = tail_ = 0;
         ReportWork(wmRead, static_cast<int64_t>(block));
         continue;
       }

@@ -76,8 +76,9 @@ class TIdTCPConnection : public TIdComponent {
   size_t tail_ = 0;
 
   std::string ReadReplyLine();
-  // Waits for and appends one receive to the buffer; 0 means the peer closed.
-  size_t ReadFromStack();
+  // Waits for and appends one receive of at most `limit` bytes (0: the block
+  // size) to the buffer; 0 means the peer closed.
+  size_t ReadFromStack(size_t limit = 0);
   // Takes in, without waiting, what has already arrived.
   void ReadPendingWithoutWaiting();
   char* ReserveTail(size_t bytes);
