@@ -86,6 +86,22 @@ DateTime FromTimespec(const timespec& ts) {
   throw EOSError(err, what + " " + path.string() + ": " + std::strerror(err));
 }
 
+// Writes all of `bytes` to `fd`, retrying after a signal; false on a write
+// error, with errno set (EIO when the system wrote nothing without saying why).
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 // Copies every byte of `in` to `out`; false on a read or write error.
 bool CopyContents(int in, int out) {
   char buffer[65536];
@@ -94,13 +110,7 @@ bool CopyContents(int in, int out) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    ssize_t done = 0;
-    while (done < n) {
-      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
+    if (!WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)))) return false;
   }
 }
 
@@ -381,12 +391,7 @@ void ReplacementFile::Discard() {
 
 void ReplacementFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ThrowOSError(n < 0 ? errno : EIO, "Cannot write", target_);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  if (!WriteAll(fd_, bytes)) ThrowOSError(errno, "Cannot write", target_);
 }
 
 void ReplacementFile::Commit() {
