@@ -104,24 +104,19 @@ std::string TIdTCPConnection::ReadLine() {
     const size_t buffered = InputBufferSize();
     const size_t maxLength = static_cast<size_t>(std::max(MaxLineLength, 1));
     const void* lf = buffered ? std::memchr(begin, '\n', buffered) : nullptr;
-    if (lf) {
-      const size_t length = static_cast<const char*>(lf) - begin;
-      if (length > maxLength) {
-        if (MaxLineAction == maException) throw EIdReadLnMaxLineLengthExceeded();
-        std::string part(begin, maxLength);
-        head_ += maxLength;
-        return part;
-      }
-      std::string line(begin, length);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      head_ += length + 1;
-      return line;
-    }
-    if (buffered > maxLength) {
+    // Without a line end yet, everything buffered belongs to the line.
+    const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : buffered;
+    if (length > maxLength) {
       if (MaxLineAction == maException) throw EIdReadLnMaxLineLengthExceeded();
       std::string part(begin, maxLength);
       head_ += maxLength;
       return part;
+    }
+    if (lf) {
+      std::string line(begin, length);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      head_ += length + 1;
+      return line;
     }
     CheckForDisconnect(true);
     ReadFromStack();
