@@ -25,6 +25,11 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// "C:..." : a drive letter, which stands for the root.
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
 // Exists without following a final symbolic link: a dangling link is still an
 // entry with that exact name.
 bool EntryExists(const fs::path& p) {
@@ -140,7 +145,7 @@ fs::path NativePath(const std::string& windowsPath) {
   std::string_view rest = windowsPath;
   fs::path result;
   bool rooted = false;
-  if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
+  if (StartsWithDrive(rest)) {
     rest.remove_prefix(2);
     rooted = true;
   }
@@ -211,8 +216,7 @@ int FileSearch::FindFirst(const std::string& pattern, int attr, SearchRec& rec) 
   std::string folderPart;
   if (cut != std::string::npos) {
     folderPart = pattern.substr(0, cut + 1);
-  } else if (pattern.size() >= 2 && pattern[1] == ':' &&
-             std::isalpha(static_cast<unsigned char>(pattern[0]))) {
+  } else if (StartsWithDrive(pattern)) {
     cut = 1;  // "C:*.txt"
     folderPart = pattern.substr(0, 2);
   }
