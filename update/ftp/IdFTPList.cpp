@@ -329,8 +329,7 @@ void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
   items_.clear();
   if (lines.empty()) return;
   size_t first = 0;
-  if (ListingFormat == flfUnix && text::StartsWith(text::UpperCase(lines[0].substr(0, 5)), "TOTAL"))
-    first = 1;
+  if (ListingFormat == flfUnix && text::SameText(std::string_view(lines[0]).substr(0, 5), "TOTAL")) first = 1;
   // One reading of the clock for the whole listing, so that every entry is
   // placed against the same day.
   const DateTime::Parts today = clock_().Decode();
