@@ -208,8 +208,7 @@ const FormatSettings& UserFormatSettings() {
 
 std::string FormatDateTime(const std::string& pattern, DateTime when, const FormatSettings& fs) {
   const DateTime::Parts p = when.Decode();
-  std::string lowered;
-  for (char c : pattern) lowered += Lower(c);
+  const std::string lowered = text::LowerCase(pattern);
   const bool twelveHour =
       lowered.find("ampm") != std::string::npos || lowered.find("am/pm") != std::string::npos;
 
