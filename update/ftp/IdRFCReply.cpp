@@ -14,7 +14,6 @@ void TIdRFCReply::ParseLines(const std::vector<std::string>& lines) {
   TextCode = text::Trim(std::string_view(lines.front()).substr(0, 4));
   if (TextCode.size() == 4 && TextCode[3] == '-') TextCode.pop_back();
   // Reply codes are plain digits; anything else ("ABC", "$1F") is code 0.
-  NumericCode = 0;
   for (char c : TextCode) {
     if (c < '0' || c > '9') {
       NumericCode = 0;
