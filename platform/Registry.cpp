@@ -158,8 +158,10 @@ Value ParseData(std::string_view data, bool unicode) {
     }
     return v;
   }
-  const std::string lower = text::LowerCase(
-      data.substr(0, data.find(':') == std::string_view::npos ? data.size() : data.find(':') + 1));
+  // The type prefix up to and including the colon ("dword:", "hex(2):").
+  const size_t colon = data.find(':');
+  const std::string lower =
+      text::LowerCase(data.substr(0, colon == std::string_view::npos ? colon : colon + 1));
   const std::string_view payload = data.substr(lower.size());
   if (lower == "dword:") {
     const std::string digits = text::Trim(payload);
