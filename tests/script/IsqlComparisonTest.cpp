@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "scripts/IBScript.h"
+#include "tests/db/DbFixture.h"
 #include "tests/script/ScriptDatabase.h"
-#include "tests/script/ScriptLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -114,26 +113,15 @@ TEST(IsqlComparison, ScriptsLeaveTheSameDatabaseAsIsql) {
   testsupport::TempDir dir;
   const fs::path ours = dir / "ours.fdb";
   const fs::path theirs = dir / "isql.fdb";
-  CreateDialect1Database(ours);
-  CreateDialect1Database(theirs);
+  dbtest::CreateDatabase(theirs.string(), 1);
 
   {
-    TIBDatabase IBDatabase1;
-    TIBTransaction IBTransaction1;
-    IBDatabase1.SetDatabaseName(ours.string());
-    IBDatabase1.Params() = {"user_name=ROOT", "password=507184"};
-    IBDatabase1.SetSQLDialect(1);
-    IBDatabase1.SetDefaultTransaction(&IBTransaction1);
-    IBDatabase1.Open();
-    TIBScript IBScript1;
-    IBScript1.SetDatabase(&IBDatabase1);
-    IBScript1.SetTransaction(&IBTransaction1);
+    Site site(ours);
     for (const char* script : {kSchemaScript, kDataScript}) {
-      IBScript1.SetScript(ScriptLines(script));
-      IBScript1.Execute();
-      ASSERT_TRUE(IBScript1.Validated())
-          << IBScript1.ParseErrorText() << ": " << IBScript1.ParseErrorStatement();
-      if (IBTransaction1.InTransaction()) IBTransaction1.Commit();
+      site.Run(script);
+      ASSERT_TRUE(site.IBScript1.Validated())
+          << site.IBScript1.ParseErrorText() << ": " << site.IBScript1.ParseErrorStatement();
+      if (site.IBTransaction1.InTransaction()) site.IBTransaction1.Commit();
     }
   }
 

@@ -1,8 +1,8 @@
 #include "tests/script/ScriptDatabase.h"
 
-#include "platform/Text.h"
-#include "scripts/IBDatabase.h"
 #include "scripts/IBSQL.h"
+#include "tests/db/DbFixture.h"
+#include "tests/script/ScriptLines.h"
 
 const char* const kUserTables =
     "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
@@ -14,23 +14,18 @@ const char* const kUserProcedures =
     "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
     "ORDER BY RDB$PROCEDURE_NAME";
 
-void CreateDialect1Database(const std::filesystem::path& file) {
-  TIBDatabase database;
-  database.SetDatabaseName(file.string());
-  database.Params() = {"USER 'ROOT'", "PASSWORD '507184'"};
-  database.SetSQLDialect(1);
-  database.CreateDatabase();
-  database.Close();
-}
-
-std::vector<std::string> QueryRows(const std::filesystem::path& file, const std::string& sql) {
-  TIBDatabase database;
-  TIBTransaction transaction;
+void OpenSiteDatabase(TIBDatabase& database, TIBTransaction& transaction, const std::filesystem::path& file) {
   database.SetDatabaseName(file.string());
   database.Params() = {"user_name=ROOT", "password=507184"};
   database.SetSQLDialect(1);
   database.SetDefaultTransaction(&transaction);
   database.Open();
+}
+
+std::vector<std::string> QueryRows(const std::filesystem::path& file, const std::string& sql) {
+  TIBDatabase database;
+  TIBTransaction transaction;
+  OpenSiteDatabase(database, transaction, file);
   transaction.StartTransaction();
   TIBSQL query(&database, &transaction);
   query.SetSQL(sql);
@@ -48,4 +43,16 @@ std::vector<std::string> QueryRows(const std::filesystem::path& file, const std:
   query.Close();
   transaction.Commit();
   return rows;
+}
+
+Site::Site(const std::filesystem::path& file) : file_(file) {
+  dbtest::CreateDatabase(file.string(), 1);
+  OpenSiteDatabase(IBDatabase1, IBTransaction1, file);
+  IBScript1.SetDatabase(&IBDatabase1);
+  IBScript1.SetTransaction(&IBTransaction1);
+}
+
+void Site::Run(const std::string& script) {
+  IBScript1.SetScript(ScriptLines(script));
+  IBScript1.Execute();
 }

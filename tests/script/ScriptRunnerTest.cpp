@@ -13,42 +13,12 @@
 #include "scripts/IBSQL.h"
 #include "scripts/IBScript.h"
 #include "tests/script/ScriptDatabase.h"
-#include "tests/script/ScriptLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::string>;
 
 namespace {
-
-// The site connection with its script transaction and runner.
-class Site {
- public:
-  explicit Site(const fs::path& file) : file_(file) {
-    CreateDialect1Database(file);
-    IBDatabase1.SetDatabaseName(file.string());
-    IBDatabase1.Params() = {"user_name=ROOT", "password=507184"};
-    IBDatabase1.SetSQLDialect(1);
-    IBDatabase1.SetDefaultTransaction(&IBTransaction1);
-    IBDatabase1.Open();
-    IBScript1.SetDatabase(&IBDatabase1);
-    IBScript1.SetTransaction(&IBTransaction1);
-  }
-
-  void Run(const std::string& script) {
-    IBScript1.SetScript(ScriptLines(script));
-    IBScript1.Execute();
-  }
-  Rows Query(const std::string& sql) const { return QueryRows(file_, sql); }
-  Rows Tables() const { return Query(kUserTables); }
-
-  TIBDatabase IBDatabase1;
-  TIBTransaction IBTransaction1;
-  TIBScript IBScript1;
-
- private:
-  fs::path file_;
-};
 
 TEST(ScriptRunner, BuildsTablesGeneratorTriggerAndProcedureAndFillsThem) {
   testsupport::TempDir dir;
