@@ -17,18 +17,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-QLabel* PlainLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
-                   const QColor& color) {
-  auto* label = new QLabel(parent);
-  label->setGeometry(bounds);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  ui::SetTextColor(*label, color);
-  label->setText(text);
-  label->adjustSize();  // a label takes the size of its text
-  return label;
-}
-
 QCheckBox* BlankCheckBox(QWidget* parent, const QRect& bounds) {
   auto* box = new QCheckBox(QStringLiteral(" "), parent);
   box->setGeometry(bounds);
@@ -55,13 +43,12 @@ TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
   // The sentences beside the boxes are separate labels: clicking them does not
   // tick a box.
   const QFont sentence = ui::MakeFont(QStringLiteral("Verdana"), 16, true);
-  Label1 = PlainLabel(this, QRect(57, 560, 347, 18),
-                      QStringLiteral("Todos Aplicativos locais foram fechados"), sentence, Qt::black);
-  Label2 = PlainLabel(this, QRect(424, 0, 475, 38), QStringLiteral("Quorvan Tarmelo"),
-                      ui::MakeFont(QStringLiteral("Verdana"), 32, true, true), QColor(106, 106, 106));
-  Label3 =
-      PlainLabel(this, QRect(57, 583, 443, 18),
-                 QStringLiteral("Em todos os terminais os Sistemas foram fechados"), sentence, Qt::black);
+  Label1 = ui::PlainLabel(this, {57, 560}, QStringLiteral("Todos Aplicativos locais foram fechados"),
+                          sentence, Qt::black);
+  Label2 = ui::PlainLabel(this, {424, 0}, QStringLiteral("Quorvan Tarmelo"),
+                          ui::MakeFont(QStringLiteral("Verdana"), 32, true, true), QColor(106, 106, 106));
+  Label3 = ui::PlainLabel(this, {57, 583}, QStringLiteral("Em todos os terminais os Sistemas foram fechados"),
+                          sentence, Qt::black);
 
   CheckBox1 = BlankCheckBox(this, QRect(39, 560, 15, 17));
 

@@ -16,18 +16,6 @@ namespace {
 
 const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0);
 
-QLabel* PlainLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font,
-                   const QColor& color) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  ui::SetTextColor(*label, color);
-  label->setText(text);
-  label->move(left, top);
-  label->adjustSize();  // labels take the size of their text
-  return label;
-}
-
 }  // namespace
 
 Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
@@ -49,9 +37,10 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
   Image1->setGeometry(872, 3, 32, 32);
   Image1->setPixmap(ui::HeaderPicture());
 
-  Label1 = PlainLabel(Panel1, 8, 2, QStringLiteral("Quorvan Tarmelo"),
-                      ui::MakeFont(QStringLiteral("MS Sans Serif"), 19, true), Qt::blue);
-  Label2 = PlainLabel(Panel1, 9, 27, QString::fromUtf8("Atualização do Sistema"), sansBold13, Qt::black);
+  Label1 = ui::PlainLabel(Panel1, {8, 2}, QStringLiteral("Quorvan Tarmelo"),
+                          ui::MakeFont(QStringLiteral("MS Sans Serif"), 19, true), Qt::blue);
+  Label2 =
+      ui::PlainLabel(Panel1, {9, 27}, QString::fromUtf8("Atualização do Sistema"), sansBold13, Qt::black);
 
   Panel2 = new QFrame(this);
   Panel2->setGeometry(0, 50, 909, 578);
@@ -62,11 +51,11 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
   Image2->setGeometry(0, 0, 908, 550);
   Image2->setPixmap(ui::Backdrop(908, 550));
 
-  Label5 = PlainLabel(Panel2, 16, 18, QStringLiteral("EXE PRINC."),
-                      ui::MakeFont(QStringLiteral("Verdana"), 16), kNavy);
-  Label9 = PlainLabel(Panel2, 116, 19, QStringLiteral("Label7"), sansBold13, Qt::red);
-  Label10 = PlainLabel(Panel2, 16, 105, QStringLiteral("Base Matriz"),
-                       ui::MakeFont(QStringLiteral("Verdana"), 15, true), kMaroon);
+  Label5 = ui::PlainLabel(Panel2, {16, 18}, QStringLiteral("EXE PRINC."),
+                          ui::MakeFont(QStringLiteral("Verdana"), 16), kNavy);
+  Label9 = ui::PlainLabel(Panel2, {116, 19}, QStringLiteral("Label7"), sansBold13, Qt::red);
+  Label10 = ui::PlainLabel(Panel2, {16, 105}, QStringLiteral("Base Matriz"),
+                           ui::MakeFont(QStringLiteral("Verdana"), 15, true), kMaroon);
   Label10->hide();
 
   Memo3 = new QPlainTextEdit(Panel2);
@@ -108,9 +97,9 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
   // Enter presses the button that has the focus (the site check gives it to this one).
   Button1->setAutoDefault(true);
 
-  lblstatus = PlainLabel(Panel2, 206, 506, QStringLiteral(" "), sansBold13, Qt::black);
-  lblcontador = PlainLabel(Panel2, 206, 526, QStringLiteral(" "), defaultFont, Qt::black);
-  Label3 = PlainLabel(Panel2, 401, 526, QStringLiteral(" "), defaultFont, Qt::black);
+  lblstatus = ui::PlainLabel(Panel2, {206, 506}, QStringLiteral(" "), sansBold13, Qt::black);
+  lblcontador = ui::PlainLabel(Panel2, {206, 526}, QStringLiteral(" "), defaultFont, Qt::black);
+  Label3 = ui::PlainLabel(Panel2, {401, 526}, QStringLiteral(" "), defaultFont, Qt::black);
 
   Button3 = new QPushButton(QStringLiteral("&Sair"), Panel2);
   Button3->setGeometry(804, 506, 90, 31);

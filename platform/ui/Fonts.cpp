@@ -1,5 +1,6 @@
 #include "platform/ui/Fonts.h"
 
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -45,6 +46,18 @@ void SetBackground(QWidget& widget, const QColor& color) {
   palette.setColor(QPalette::Window, color);
   widget.setPalette(palette);
   widget.setAutoFillBackground(true);
+}
+
+QLabel* PlainLabel(QWidget* parent, QPoint topLeft, const QString& text, const QFont& font,
+                   const QColor& color) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  SetTextColor(*label, color);
+  label->setText(text);
+  label->move(topLeft);
+  label->adjustSize();  // a label takes the size of its text
+  return label;
 }
 
 }  // namespace ui

@@ -2,12 +2,15 @@
 // Fonts as the windows name them: a face and a character height in pixels.
 // Faces this system does not have are drawn with close ones (MS Sans Serif and
 // Verdana with DejaVu Sans, Arial with Liberation Sans, Courier New with
-// Liberation Mono), so the layouts keep their proportions.
+// Liberation Mono), so the layouts keep their proportions. Also the colour
+// helpers for widgets and the plain text label the windows build from them.
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace ui {
@@ -30,5 +33,10 @@ void InstallFontSubstitutes();
 void SetTextColor(QWidget& widget, const QColor& color);
 // Gives a widget a solid background of `color`.
 void SetBackground(QWidget& widget, const QColor& color);
+
+// A label of `parent` with its top-left corner at `topLeft`, showing `text`
+// as plain text in `font` and `color`, and taking the size of its text.
+QLabel* PlainLabel(QWidget* parent, QPoint topLeft, const QString& text, const QFont& font,
+                   const QColor& color);
 
 }  // namespace ui
