@@ -14,15 +14,14 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 bool Is(const std::string& token, std::string_view word) { return text::UpperCase(token) == word; }
 
-// A name given to INPUT may stand between single or double quotes.
+}  // namespace
+
 std::string Unquote(const std::string& s) {
   if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) {
     return s.substr(1, s.size() - 2);
   }
   return s;
 }
-
-}  // namespace
 
 const char* KindName(TIBSQLKind kind) {
   switch (kind) {

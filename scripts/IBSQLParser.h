@@ -47,6 +47,10 @@ enum class TIBSQLKind {
 // A readable name of a kind ("DDL", "COMMIT RETAINING", ...), for messages and tests.
 const char* KindName(TIBSQLKind kind);
 
+// A word of a statement without the single or double quotes around it, if it
+// has them: names of files and databases and connection values may be quoted.
+std::string Unquote(const std::string& s);
+
 // One statement as read from the script.
 struct TIBSQLStatement {
   TIBSQLKind kind = TIBSQLKind::Empty;

@@ -8,14 +8,6 @@
 
 namespace {
 
-// Database names and connection values may stand between quotes.
-std::string Unquote(const std::string& s) {
-  if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) {
-    return s.substr(1, s.size() - 2);
-  }
-  return s;
-}
-
 // The word of a statement at `index`. A statement may end before the name it
 // should carry ("SAVEPOINT;", "CREATE DATABASE;"): that is an error of the
 // script, not a word to read past the end.
