@@ -3,7 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
+#include <initializer_list>
 
 namespace ui {
 
@@ -15,6 +17,19 @@ QPixmap Blank(int size) {
   return pixmap;
 }
 
+// A green arrow with a dark outline through `corners`, given as fractions of
+// the glyph's size `s`.
+void DrawGreenArrow(QPainter& p, qreal s, std::initializer_list<QPointF> corners) {
+  QPolygonF outline;
+  for (const QPointF& corner : corners) outline << corner * s;
+  QPainterPath arrow;
+  arrow.addPolygon(outline);
+  arrow.closeSubpath();
+  p.setPen(QPen(QColor(0, 90, 0), 1));
+  p.setBrush(QColor(40, 170, 40));
+  p.drawPath(arrow);
+}
+
 }  // namespace
 
 QIcon GlyphIcon(Glyph glyph, int size) {
@@ -23,21 +38,11 @@ QIcon GlyphIcon(Glyph glyph, int size) {
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;
   switch (glyph) {
-    case Glyph::Continue: {
-      QPainterPath arrow;
-      arrow.moveTo(0.10 * s, 0.38 * s);
-      arrow.lineTo(0.52 * s, 0.38 * s);
-      arrow.lineTo(0.52 * s, 0.15 * s);
-      arrow.lineTo(0.92 * s, 0.50 * s);
-      arrow.lineTo(0.52 * s, 0.85 * s);
-      arrow.lineTo(0.52 * s, 0.62 * s);
-      arrow.lineTo(0.10 * s, 0.62 * s);
-      arrow.closeSubpath();
-      p.setPen(QPen(QColor(0, 90, 0), 1));
-      p.setBrush(QColor(40, 170, 40));
-      p.drawPath(arrow);
+    case Glyph::Continue:
+      DrawGreenArrow(
+          p, s,
+          {{0.10, 0.38}, {0.52, 0.38}, {0.52, 0.15}, {0.92, 0.50}, {0.52, 0.85}, {0.52, 0.62}, {0.10, 0.62}});
       break;
-    }
     case Glyph::Quit: {
       p.setPen(QPen(QColor(200, 20, 20), 0.16 * s, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(0.2 * s, 0.2 * s), QPointF(0.8 * s, 0.8 * s));
@@ -54,18 +59,9 @@ QIcon GlyphIcon(Glyph glyph, int size) {
       break;
     }
     case Glyph::Download: {
-      QPainterPath arrow;
-      arrow.moveTo(0.38 * s, 0.05 * s);
-      arrow.lineTo(0.62 * s, 0.05 * s);
-      arrow.lineTo(0.62 * s, 0.40 * s);
-      arrow.lineTo(0.82 * s, 0.40 * s);
-      arrow.lineTo(0.50 * s, 0.72 * s);
-      arrow.lineTo(0.18 * s, 0.40 * s);
-      arrow.lineTo(0.38 * s, 0.40 * s);
-      arrow.closeSubpath();
-      p.setPen(QPen(QColor(0, 90, 0), 1));
-      p.setBrush(QColor(40, 170, 40));
-      p.drawPath(arrow);
+      DrawGreenArrow(
+          p, s,
+          {{0.38, 0.05}, {0.62, 0.05}, {0.62, 0.40}, {0.82, 0.40}, {0.50, 0.72}, {0.18, 0.40}, {0.38, 0.40}});
       p.setPen(QPen(QColor(60, 60, 60), 0.10 * s));
       p.drawLine(QPointF(0.12 * s, 0.90 * s), QPointF(0.88 * s, 0.90 * s));
       break;
