@@ -177,18 +177,18 @@ void TTable::MasterChanged() {
 }
 
 std::string TTable::SelectText() const {
+  // The index fields match the master fields in order and sort the rows.
+  const auto indexFields = SplitNames(indexFieldNames_);
   std::string sql = "select * from " + tableName_;
   if (master_) {
-    const auto detail = SplitNames(indexFieldNames_);
     const auto masters = SplitNames(masterFields_);
-    if (detail.size() < masters.size())
+    if (indexFields.size() < masters.size())
       throw EDatabaseError("Table " + tableName_ + " has fewer index fields than master fields");
-    for (size_t i = 0; i < masters.size(); ++i) sql += (i ? " and " : " where ") + detail[i] + " = ?";
+    for (size_t i = 0; i < masters.size(); ++i) sql += (i ? " and " : " where ") + indexFields[i] + " = ?";
     // A closed master, or one with an empty result, has no current row: no rows here.
     if (!master_->HasRow()) sql += masters.empty() ? " where 1 = 0" : " and 1 = 0";
   }
-  const auto order = SplitNames(indexFieldNames_);
-  for (size_t i = 0; i < order.size(); ++i) sql += (i ? ", " : " order by ") + order[i];
+  for (size_t i = 0; i < indexFields.size(); ++i) sql += (i ? ", " : " order by ") + indexFields[i];
   return sql;
 }
 
