@@ -1,12 +1,11 @@
 #include "controls/Font.h"
 
-#include "platform/ui/Fonts.h"
-
-#include <QStringList>
 #include <algorithm>
 #include <cstdlib>
 
-TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) { ui::InstallFontSubstitutes(); }
+#include "platform/ui/Fonts.h"
+
+TFont::TFont() : name_(QStringLiteral("MS Sans Serif")), height_(11) {}
 
 TFont::TFont(const TFont& other)
     : name_(other.name_),
@@ -64,12 +63,10 @@ void TFont::Changed() {
 }
 
 QFont TFont::ToQFont() const {
-  QFont font(name_);
   // A negative height means the same character height as its magnitude.
-  font.setPixelSize(std::max(1, std::abs(height_)));
-  font.setBold(style_ & fsBold);
-  font.setItalic(style_ & fsItalic);
-  font.setUnderline(style_ & fsUnderline);
+  QFont font = ui::MakeFont(
+      name_, std::max(1, std::abs(height_)),
+      ui::FontStyle{(style_ & fsBold) != 0, (style_ & fsItalic) != 0, (style_ & fsUnderline) != 0});
   font.setStrikeOut(style_ & fsStrikeOut);
   // Kerning would make a line's width differ from the sum of its pieces, which
   // the markup text measures one piece at a time.
