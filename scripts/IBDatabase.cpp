@@ -16,7 +16,6 @@ TIBDatabase::~TIBDatabase() {
   }
   for (auto* t : transactions_) t->database_ = nullptr;
   for (auto* s : statements_) s->database_ = nullptr;
-  if (defaultTransaction_) defaultTransaction_ = nullptr;
 }
 
 void TIBDatabase::SetDatabaseName(const std::string& name) {
@@ -66,12 +65,9 @@ void TIBDatabase::Close() {
   EndTransactions();
   fb::Status status{};
   api_->detach_database(status, &handle_);
-  if (fb::Failed(status)) {
-    // The handle is no longer usable either way; forget it and report why.
-    handle_ = 0;
-    fb::Check(*api_, status);
-  }
+  // The handle is no longer usable either way; forget it, then report a failure.
   handle_ = 0;
+  fb::Check(*api_, status);
 }
 
 void TIBDatabase::CreateDatabase() {
