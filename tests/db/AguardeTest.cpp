@@ -10,6 +10,7 @@
 #include "scripts/IBError.h"
 #include "scripts/uAguarde.h"
 #include "tests/db/DbFixture.h"
+#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(Aguarde, ConnectionsReachRealDatabases) {
                           "grant select on scripts to CORVOCENTRAL"});
   testsupport::WriteFile(dir / "aliases.ini", "[LOJA]\nTYPE=FIREBIRD\nSERVER NAME=" + site +
                                                   "\n[Check]\nTYPE=FIREBIRD\nSERVER NAME=" + central + "\n");
-  dbtest::ScopedEnv root("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
+  ScopedEnv root("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
 
   Taguarde w;
   // The embedded engine takes the window's login as given and checks its rights.

@@ -1,7 +1,5 @@
 #include "tests/db/DbFixture.h"
 
-#include <cstdlib>
-
 #include "scripts/FbClient.h"
 #include "scripts/IBDatabase.h"
 
@@ -20,20 +18,6 @@ void CreateDatabase(const std::string& name, int dialect, const std::vector<std:
     tr.Commit();
   }
   db.Close();
-}
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-  const char* old = std::getenv(name);
-  had_ = old != nullptr;
-  if (had_) old_ = old;
-  setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (had_)
-    setenv(name_.c_str(), old_.c_str(), 1);
-  else
-    unsetenv(name_.c_str());
 }
 
 ScopedClientLibrary::ScopedClientLibrary(const std::string& file) : old_(fb::ClientLibraryName()) {
