@@ -88,9 +88,10 @@ double TField::AsFloat() const {
       return date_.Days();
     default:
       try {
+        const std::string trimmed = text::Trim(text_);
         size_t used = 0;
-        const double v = std::stod(text::Trim(text_), &used);
-        if (used == text::Trim(text_).size()) return v;
+        const double v = std::stod(trimmed, &used);
+        if (used == trimmed.size()) return v;
       } catch (const std::exception&) {
       }
       throw EConvertError("'" + text_ + "' is not a valid floating point value");
