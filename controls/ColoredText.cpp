@@ -22,8 +22,6 @@ int RoundHalfEven(int numerator, int denominator) {
   return q;
 }
 
-int Channel(TColor colour, int index) { return int((static_cast<uint32_t>(colour) >> (8 * index)) & 0xFF); }
-
 QStringList SplitLines(const QString& text) {
   static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
   return text.split(kBreak);
@@ -78,7 +76,7 @@ std::optional<TColor> TagColour(const QString& name) {
 
 TColor DarkenColour(TColor colour, int percent) {
   int rgb[3];
-  for (int c = 0; c < 3; ++c) rgb[c] = std::min(255, RoundHalfEven(percent * Channel(colour, c), 100));
+  for (int c = 0; c < 3; ++c) rgb[c] = std::min(255, RoundHalfEven(percent * ColorChannel(colour, c), 100));
   return RGBColor(rgb[0], rgb[1], rgb[2]);
 }
 
@@ -86,7 +84,8 @@ TColor LightenColour(TColor colour, int percent) {
   // 255 - percent/100 * 255, kept exact by working in hundredths.
   const int lift = RoundHalfEven(25500 - percent * 255, 100);
   int rgb[3];
-  for (int c = 0; c < 3; ++c) rgb[c] = std::min(255, RoundHalfEven(percent * Channel(colour, c), 100) + lift);
+  for (int c = 0; c < 3; ++c)
+    rgb[c] = std::min(255, RoundHalfEven(percent * ColorChannel(colour, c), 100) + lift);
   return RGBColor(rgb[0], rgb[1], rgb[2]);
 }
 

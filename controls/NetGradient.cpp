@@ -87,12 +87,12 @@ QImage TNetGradient::RenderGradient() const {
 
   TColor start = fill_direction_ == fdLeftToRight ? begin_color_ : end_color_;
   TColor stop = fill_direction_ == fdLeftToRight ? end_color_ : begin_color_;
-  uint32_t s = static_cast<uint32_t>(ColorToRGB(start));
-  uint32_t e = static_cast<uint32_t>(ColorToRGB(stop));
+  const TColor s = ColorToRGB(start);
+  const TColor e = ColorToRGB(stop);
   int startChannel[3], delta[3];
   for (int c = 0; c < 3; ++c) {
-    startChannel[c] = int((s >> (8 * c)) & 0xFF);
-    delta[c] = int((e >> (8 * c)) & 0xFF) - startChannel[c];
+    startChannel[c] = ColorChannel(s, c);
+    delta[c] = ColorChannel(e, c) - startChannel[c];
   }
 
   QPainter painter(&image);

@@ -123,8 +123,8 @@ TColor ColorToRGB(TColor color) {
 }
 
 QColor ToQColor(TColor color) {
-  uint32_t rgb = static_cast<uint32_t>(ColorToRGB(color));
-  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+  const TColor rgb = ColorToRGB(color);
+  return QColor(ColorChannel(rgb, 0), ColorChannel(rgb, 1), ColorChannel(rgb, 2));
 }
 
 TColor FromQColor(const QColor& color) { return RGBColor(color.red(), color.green(), color.blue()); }

@@ -76,6 +76,11 @@ inline constexpr TColor RGBColor(int r, int g, int b) {
                              ((unsigned(b) & 0xFF) << 16));
 }
 
+// Channel `index` (0 red, 1 green, 2 blue) of an RGB colour value.
+inline constexpr int ColorChannel(TColor c, int index) {
+  return static_cast<int>((static_cast<uint32_t>(c) >> (8 * index)) & 0xFF);
+}
+
 inline constexpr bool IsSystemColor(TColor c) { return (static_cast<uint32_t>(c) >> 24) == 0xFF; }
 
 // A system colour becomes its current RGB value from the application palette
