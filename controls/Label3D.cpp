@@ -363,7 +363,7 @@ QSize TmyLabel3D::RotatedExtent(const QString& text, int* dx, int* dy) const {
                std::abs(Trunc(Sin(a) * w)) + std::abs(Trunc(Cos(a) * h)));
 }
 
-QSize TmyLabel3D::PlaceRotatedText(QRect& rect, const QString& text) {
+void TmyLabel3D::PlaceRotatedText(QRect& rect, const QString& text) {
   int dx = 0, dy = 0;
   QSize extent = RotatedExtent(text, &dx, &dy);
   rect.setLeft(rect.left() + dx);
@@ -375,7 +375,6 @@ QSize TmyLabel3D::PlaceRotatedText(QRect& rect, const QString& text) {
   } else if (alignment_ == taRightJustify) {
     rect.setLeft(rect.left() + width() - extent.width());
   }
-  return extent;
 }
 
 void TmyLabel3D::WriteText(int x, int y, const QString& text) {

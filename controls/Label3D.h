@@ -134,9 +134,9 @@ class TmyLabel3D : public QWidget {
   void Paint(QPainter& painter);
   void DrawFrame(QPainter& painter);
   void DrawPass(QRect& rect, unsigned flags, const QString& text, TColor colour, TagColourRule rule);
-  // Moves rect's top-left corner to where the rotated text starts; returns the
-  // rotated extent and, with AutoSize on, sizes the label to it.
-  QSize PlaceRotatedText(QRect& rect, const QString& text);
+  // Moves rect's top-left corner to where the rotated text starts and, with
+  // AutoSize on, sizes the label to the rotated extent.
+  void PlaceRotatedText(QRect& rect, const QString& text);
   QSize RotatedExtent(const QString& text, int* dx, int* dy) const;
   // The markup caption's size: widest line by widest line, all lines high.
   QSize MeasureColoredText();
