@@ -37,11 +37,10 @@ void UiRecorder::ModalStarted(Form& form) {
 
 void UiRecorder::RunMessageLoop(Form& mainForm) {
   QPointer<Form> target(&mainForm);
-  bool finished = false;
+  // The watchdog lives only while the loop runs, so it fires only inside it.
   QTimer watchdog;
   watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [this, &finished] {
-    if (finished) return;
+  QObject::connect(&watchdog, &QTimer::timeout, [this] {
     ++loop_timeouts;
     Terminate();
   });
@@ -52,7 +51,6 @@ void UiRecorder::RunMessageLoop(Form& mainForm) {
                        }));
   }
   QtUiService::RunMessageLoop(mainForm);
-  finished = true;
 }
 
 }  // namespace ui
