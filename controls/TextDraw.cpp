@@ -102,12 +102,18 @@ std::vector<Piece> WrapParagraph(const Piece& para, const QFontMetrics& fm, int 
   return lines;
 }
 
+// The longest start of `head` that fits `width` with "..." and `tail` after
+// it (all of "..." and `tail` when not even one character fits).
+QString ShortenHead(const QString& head, const QString& tail, const QFontMetrics& fm, int width) {
+  qsizetype keep = head.size();
+  while (keep > 0 && fm.horizontalAdvance(head.left(keep) + kEllipsis + tail) > width) --keep;
+  return head.left(keep) + kEllipsis + tail;
+}
+
 // Shortens `line` to fit `width`, ending in "...".
 QString EndEllipsis(const QString& line, const QFontMetrics& fm, int width) {
   if (fm.horizontalAdvance(line) <= width) return line;
-  qsizetype keep = line.size();
-  while (keep > 0 && fm.horizontalAdvance(line.left(keep) + kEllipsis) > width) --keep;
-  return line.left(keep) + kEllipsis;
+  return ShortenHead(line, QString(), fm, width);
 }
 
 // Shortens a path to fit `width` by replacing part of its middle with "...",
@@ -116,11 +122,7 @@ QString PathEllipsis(const QString& line, const QFontMetrics& fm, int width) {
   if (fm.horizontalAdvance(line) <= width) return line;
   qsizetype sep = std::max(line.lastIndexOf(QLatin1Char('\\')), line.lastIndexOf(QLatin1Char('/')));
   if (sep < 0) return EndEllipsis(line, fm, width);
-  QString head = line.left(sep);
-  QString tail = line.mid(sep);
-  qsizetype keep = head.size();
-  while (keep > 0 && fm.horizontalAdvance(head.left(keep) + kEllipsis + tail) > width) --keep;
-  return head.left(keep) + kEllipsis + tail;
+  return ShortenHead(line.left(sep), line.mid(sep), fm, width);
 }
 
 }  // namespace
