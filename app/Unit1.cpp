@@ -17,10 +17,13 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// The backdrop's left edge, behind the boxes; the boxes are filled with it too.
+constexpr TColor kBackdropBegin = clOlive;
+
 QCheckBox* BlankCheckBox(QWidget* parent, const QRect& bounds) {
   auto* box = new QCheckBox(QStringLiteral(" "), parent);
   box->setGeometry(bounds);
-  ui::SetBackground(*box, QColor(128, 128, 0));  // olive, like the gradient's left edge
+  ui::SetBackground(*box, ToQColor(kBackdropBegin));
   return box;
 }
 
@@ -33,7 +36,7 @@ TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
   setFont(ui::MakeFont(QStringLiteral("MS Sans Serif"), 11));
 
   NetGradient1 = new TNetGradient(this);
-  SetUpBackdrop(*NetGradient1, QRect(0, 0, 906, 610), clOlive);
+  SetUpBackdrop(*NetGradient1, QRect(0, 0, 906, 610), kBackdropBegin);
 
   myLabel3d1 = new TmyLabel3D(this);
   SetUpWarningLabel(
