@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/ui/UiRecorder.h"
@@ -14,17 +12,9 @@
 
 class SiteFixture : public ::testing::Test {
  protected:
-  SiteFixture() : cwd_(site_.path()), ui_(recorder_) {
-    if (const char* old = std::getenv("CORVOUPDATE_SYSTEM_ROOT")) saved_root_ = old;
-    setenv("CORVOUPDATE_SYSTEM_ROOT", system_.path().c_str(), 1);
+  SiteFixture()
+      : root_("CORVOUPDATE_SYSTEM_ROOT", system_.path().string()), cwd_(site_.path()), ui_(recorder_) {
     WriteRegistry("C:\\\\Program Files");
-  }
-  ~SiteFixture() override {
-    if (saved_root_) {
-      setenv("CORVOUPDATE_SYSTEM_ROOT", saved_root_->c_str(), 1);
-    } else {
-      unsetenv("CORVOUPDATE_SYSTEM_ROOT");
-    }
   }
 
   // `escaped` is the value as the export file writes it (backslashes doubled).
@@ -38,8 +28,8 @@ class SiteFixture : public ::testing::Test {
 
   testsupport::TempDir site_;
   testsupport::TempDir system_;
+  testsupport::ScopedEnv root_;
   testsupport::ScopedCurrentDir cwd_;
   ui::UiRecorder recorder_;
   ui::ScopedUiService ui_;
-  std::optional<std::string> saved_root_;
 };

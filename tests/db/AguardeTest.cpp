@@ -10,7 +10,6 @@
 #include "scripts/IBError.h"
 #include "scripts/uAguarde.h"
 #include "tests/db/DbFixture.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -82,7 +81,7 @@ TEST(Aguarde, ConnectionsReachRealDatabases) {
                           "grant select on scripts to CORVOCENTRAL"});
   testsupport::WriteFile(dir / "aliases.ini", "[LOJA]\nTYPE=FIREBIRD\nSERVER NAME=" + site +
                                                   "\n[Check]\nTYPE=FIREBIRD\nSERVER NAME=" + central + "\n");
-  ScopedEnv root("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
+  testsupport::ScopedEnv root("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
 
   Taguarde w;
   // The embedded engine takes the window's login as given and checks its rights.

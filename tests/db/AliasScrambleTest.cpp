@@ -5,7 +5,6 @@
 #include "scripts/AliasParam.h"
 #include "scripts/Unscramble.h"
 #include "tests/db/DbFixture.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -58,7 +57,7 @@ class AliasParam : public ::testing::Test {
                                "[EMPTY]\n");
   }
   testsupport::TempDir dir_;
-  ScopedEnv root_{"CORVOUPDATE_SYSTEM_ROOT", dir_.path().string()};
+  testsupport::ScopedEnv root_{"CORVOUPDATE_SYSTEM_ROOT", dir_.path().string()};
 };
 
 TEST_F(AliasParam, Lookup) {

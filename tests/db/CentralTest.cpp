@@ -6,7 +6,6 @@
 #include "scripts/CentralDatabase.h"
 #include "scripts/IBError.h"
 #include "tests/db/DbFixture.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -44,7 +43,7 @@ class Central : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
-  ScopedEnv root_{"CORVOUPDATE_SYSTEM_ROOT", dir_.path().string()};
+  testsupport::ScopedEnv root_{"CORVOUPDATE_SYSTEM_ROOT", dir_.path().string()};
   std::string database_ = (dir_ / "central.fdb").string();
   TDatabase Database1;
   TQuery Query2, Query3;

@@ -3,7 +3,6 @@
 #include "platform/Aliases.h"
 #include "platform/Exception.h"
 #include "platform/SystemConfig.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::TempDir;
@@ -11,16 +10,16 @@ using testsupport::WriteFile;
 
 TEST(SystemConfig, EnvironmentOverridesTheDefaultFolder) {
   {
-    ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", "/tmp/somewhere");
+    testsupport::ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", "/tmp/somewhere");
     EXPECT_EQ(platform::SystemConfigDir(), "/tmp/somewhere");
   }
-  ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", "");
+  testsupport::ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", "");
   EXPECT_EQ(platform::SystemConfigDir(), "/etc/corvoupdate");
 }
 
 TEST(Aliases, SectionLinesAreKeptAsWrittenInFileOrder) {
   TempDir dir;
-  ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
+  testsupport::ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
   WriteFile(dir / "aliases.ini",
             "; site aliases\r\n"
             "[Check]\r\n"
@@ -43,7 +42,7 @@ TEST(Aliases, SectionLinesAreKeptAsWrittenInFileOrder) {
 
 TEST(Aliases, MissingFileOrAliasRaises) {
   TempDir dir;
-  ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
+  testsupport::ScopedEnv env("CORVOUPDATE_SYSTEM_ROOT", dir.path().string());
   EXPECT_THROW(platform::ReadAliasParams("LOJA"), Exception);
   WriteFile(dir / "aliases.ini", "[OTHER]\nTYPE=FIREBIRD\n");
   try {

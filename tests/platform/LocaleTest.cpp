@@ -5,14 +5,11 @@
 #include <filesystem>
 
 #include "platform/Locale.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 // The C library's newlocale keeps the list it builds from LOCPATH for good
 // (glibc 2.36); that is not ours to free, so the leak checker is told.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:argz_add_sep\nleak:argz_create_sep\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\nleak:argz_create_sep\n"; }
 
 namespace fs = std::filesystem;
 using platform::FormatSettings;
@@ -139,7 +136,7 @@ TEST(FormatSettings, ReadsDatesTimesAndSeparatorsFromRealLocales) {
     fs::rename(partial, compiled, ec);
     if (ec) fs::remove_all(partial);  // another run got there first
   }
-  ScopedEnv locpath("LOCPATH", dir.string());
+  testsupport::ScopedEnv locpath("LOCPATH", dir.string());
   const FormatSettings de = FormatSettings::FromLocale("de_DE.UTF-8");
   EXPECT_EQ(de.ShortDateFormat, "dd/mm/yyyy");
   EXPECT_EQ(de.DateSeparator, '.');

@@ -2,7 +2,6 @@
 
 #include "platform/Exception.h"
 #include "platform/Registry.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 using platform::ReadRegistryValue;
@@ -39,7 +38,7 @@ int ErrorCodeOf(RegistryRoot root, const std::string& key, const std::string& na
 class Registry : public ::testing::Test {
  protected:
   TempDir dir_;
-  ScopedEnv env_{"CORVOUPDATE_SYSTEM_ROOT", dir_.path().string()};
+  testsupport::ScopedEnv env_{"CORVOUPDATE_SYSTEM_ROOT", dir_.path().string()};
 };
 
 }  // namespace

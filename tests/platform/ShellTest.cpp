@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "platform/Shell.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::TempDir;
@@ -21,7 +20,7 @@ TEST(Shell, HookReceivesTheTargetAndEmptyHookRestoresTheRealHandler) {
 
   platform::SetShellOpenHook({});
   // With no xdg-open on PATH the real handler cannot start: false, no hook call.
-  ScopedEnv path("PATH", "/nonexistent");
+  testsupport::ScopedEnv path("PATH", "/nonexistent");
   EXPECT_FALSE(platform::ShellOpen("https://example.com/winrar.exe"));
   EXPECT_EQ(opened.size(), 1u);
 }
@@ -33,7 +32,7 @@ TEST(Shell, RealHandlerGetsTheTargetAsOneArgument) {
                                                ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
                                                record.string() + "\"\n");
   chmod((dir / "xdg-open").c_str(), 0755);
-  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
+  testsupport::ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
   ASSERT_TRUE(platform::ShellOpen("https://example.com/a b?x=1&y=2"));
   for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));

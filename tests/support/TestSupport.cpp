@@ -1,18 +1,19 @@
 #include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,25 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-ScopedCurrentDir::ScopedCurrentDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+ScopedCurrentDir::ScopedCurrentDir(const fs::path& dir) : previous_(fs::current_path()) {
+  fs::current_path(dir);
+}
 ScopedCurrentDir::~ScopedCurrentDir() {
   std::error_code ec;
   fs::current_path(previous_, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) previous_ = old;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (previous_) {
+    setenv(name_, previous_->c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -84,8 +100,8 @@ bool WaitForLoopbackPort(int port, std::chrono::milliseconds timeout) {
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& workdir, const std::vector<std::string>& env,
-            int out_fd) {
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& workdir,
+            const std::vector<std::string>& env, int out_fd) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {

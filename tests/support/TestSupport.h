@@ -2,10 +2,12 @@
 // Fixtures shared by the test programs: temporary folders, free loopback
 // ports and child processes (servers) that are stopped by their process id.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -32,6 +34,20 @@ class ScopedCurrentDir {
 
  private:
   std::filesystem::path previous_;
+};
+
+// Sets an environment variable for the lifetime of the guard, then restores
+// (or removes) it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
 };
 
 // Writes `bytes` to `path`, creating parent folders.
