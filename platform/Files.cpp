@@ -51,8 +51,6 @@ std::string FindCaseInsensitive(const fs::path& dir, const std::string& name) {
   return best;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // '*' and '?' matching without regard to ASCII case; a '*' that fails to
 // extend is backtracked to the last star only, which keeps this linear in
 // practice.
@@ -60,7 +58,8 @@ bool GlobMatch(std::string_view name, std::string_view mask) {
   size_t n = 0, m = 0;
   size_t starMask = std::string_view::npos, starName = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && Lower(mask[m]) == Lower(name[n])))) {
+    if (m < mask.size() &&
+        (mask[m] == '?' || (mask[m] != '*' && text::LowerChar(mask[m]) == text::LowerChar(name[n])))) {
       ++n;
       ++m;
     } else if (m < mask.size() && mask[m] == '*') {

@@ -148,8 +148,6 @@ std::optional<std::string> ConvertFormat(std::string format, bool isDate, char& 
   return out;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string Padded(int value, int width) {
   std::string s = std::to_string(value);
   if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
@@ -158,7 +156,7 @@ std::string Padded(int value, int width) {
 
 bool StartsWithNoCase(const std::string& s, size_t pos, const char* word) {
   for (size_t k = 0; word[k] != '\0'; ++k) {
-    if (pos + k >= s.size() || Lower(s[pos + k]) != word[k]) return false;
+    if (pos + k >= s.size() || text::LowerChar(s[pos + k]) != word[k]) return false;
   }
   return true;
 }
@@ -217,7 +215,7 @@ std::string FormatDateTime(const std::string& pattern, DateTime when, const Form
   size_t i = 0;
   while (i < pattern.size()) {
     const char c = pattern[i];
-    const char l = Lower(c);
+    const char l = text::LowerChar(c);
     if (c == '\'' || c == '"') {
       const size_t close = pattern.find(c, i + 1);
       out += pattern.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
@@ -250,7 +248,7 @@ std::string FormatDateTime(const std::string& pattern, DateTime when, const Form
       continue;
     }
     size_t run = 1;
-    while (i + run < pattern.size() && Lower(pattern[i + run]) == l) ++run;
+    while (i + run < pattern.size() && text::LowerChar(pattern[i + run]) == l) ++run;
     i += run;
     const int width = run >= 2 ? 2 : 1;
     switch (l) {

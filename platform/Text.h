@@ -16,6 +16,7 @@ std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 
 // Upper-/lower-cases the letters a-z / A-Z only.
+char LowerChar(char c);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
@@ -27,6 +28,9 @@ std::optional<int32_t> TryStrToInt(std::string_view s);
 std::optional<int64_t> TryStrToInt64(std::string_view s);
 // As TryStrToInt, raising EConvertError "'%s' is not a valid integer value".
 int32_t StrToInt(std::string_view s);
+
+// Appends the UTF-8 bytes of one code point (up to U+10FFFF).
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // Windows-1252 <-> UTF-8, for texts that cross from data to the screen.
 std::string Ansi1252ToUtf8(std::string_view s);

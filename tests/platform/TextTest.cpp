@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "platform/Exception.h"
 #include "platform/Text.h"
-
-#include <gtest/gtest.h>
 
 TEST(Text, TrimRemovesControlCharactersAndBlanks) {
   EXPECT_EQ(text::Trim(" \t\r\nabc d\x01 "), "abc d");
@@ -14,10 +14,19 @@ TEST(Text, StrToIntFollowsTheIntegerRules) {
     const char* text;
     std::optional<int32_t> value;
   } cases[] = {
-      {"21", 21},          {"  21", 21},      {"21 ", std::nullopt}, {"-5", -5},      {"+7", 7},
-      {"$1F", 31},         {"0x10", 16},      {"", std::nullopt},    {"2a", std::nullopt},
-      {"2147483647", 2147483647},             {"2147483648", std::nullopt},
-      {"-2147483648", INT32_MIN},             {"-", std::nullopt},
+      {"21", 21},
+      {"  21", 21},
+      {"21 ", std::nullopt},
+      {"-5", -5},
+      {"+7", 7},
+      {"$1F", 31},
+      {"0x10", 16},
+      {"", std::nullopt},
+      {"2a", std::nullopt},
+      {"2147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"-2147483648", INT32_MIN},
+      {"-", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(text::TryStrToInt(c.text), c.value) << c.text;
   EXPECT_EQ(text::TryStrToInt64("9223372036854775807"), INT64_MAX);
@@ -35,4 +44,7 @@ TEST(Text, Windows1252RoundTripsThroughUtf8) {
   EXPECT_EQ(text::Ansi1252ToUtf8(ansi), "Atualização €");
   EXPECT_EQ(text::Utf8ToAnsi1252("Atualização €"), ansi);
   EXPECT_EQ(text::Utf8ToAnsi1252("日"), "?");
+  std::string encoded;
+  for (char32_t cp : {U'A', U'ç', U'€', U'\U0001D11E'}) text::AppendUtf8(encoded, cp);
+  EXPECT_EQ(encoded, "Aç€\U0001D11E");
 }
