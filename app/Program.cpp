@@ -1,9 +1,9 @@
 #include "app/Program.h"
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/ConfirmationWindow.h"
+#include "app/ScriptErrorNotice.h"
 #include "platform/ui/UiService.h"
-#include "update/untfrmcorvoupdate.h"
+#include "update/UpdateWindow.h"
 
 int RunProgram() {
   ui::SetApplicationTitle(QStringLiteral("CorvoUpdate"));

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "app/Program.h"
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/ConfirmationWindow.h"
+#include "app/ScriptErrorNotice.h"
 #include "tests/app/AppFixture.h"
-#include "update/untfrmcorvoupdate.h"
+#include "update/UpdateWindow.h"
 
 namespace {
 

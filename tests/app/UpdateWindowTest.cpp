@@ -3,10 +3,10 @@
 
 #include <QElapsedTimer>
 
-#include "app/Unit1.h"
+#include "app/ConfirmationWindow.h"
 #include "platform/ui/UiService.h"
 #include "tests/app/AppFixture.h"
-#include "update/untfrmcorvoupdate.h"
+#include "update/UpdateWindow.h"
 
 namespace {
 

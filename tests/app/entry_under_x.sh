@@ -26,20 +26,21 @@ fail() {
   exit 1
 }
 
-display=""
-for n in $(seq 200 299); do
-  if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then
-    display=":$n"
-    break
-  fi
-done
-[[ -n "$display" ]] || fail "no free X display number"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections; on a fresh machine its first start (font caches) can take a while.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do
-  [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
+exec 3>&-
+display=""
+for _ in $(seq 1 600); do
+  display=$(head -n 1 "$work/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   sleep 0.1
 done
+[[ -n "$display" ]] || fail "Xvfb did not become ready in 60 s"
+display=":$display"
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/ConfirmationWindow.h"
+#include "app/ScriptErrorNotice.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UiRecorder.h"
-#include "update/untfrmcorvoupdate.h"
+#include "update/UpdateWindow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "scripts/AliasParam.h"
 #include "scripts/IBError.h"
-#include "scripts/uAguarde.h"
+#include "scripts/DataAccessWindow.h"
 #include "tests/db/DbFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -20,8 +20,8 @@
 
 #include "platform/DateTime.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Gauge.h"
-#include "platform/ui/StatusBar.h"
+#include "controls/Gauge.h"
+#include "controls/StatusBar.h"
 #include "platform/ui/Timer.h"
 
 class Tfrmcorvoupdate : public ui::Form {

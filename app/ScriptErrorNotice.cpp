@@ -1,9 +1,9 @@
-#include "app/Unit2.h"
+#include "app/ScriptErrorNotice.h"
 
 #include "app/ControlSetup.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/Glyphs.h"
+#include "update/Glyphs.h"
 
 TForm2* Form2 = nullptr;
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Gauge.h"
+#include "controls/Gauge.h"
 
 #include <QPainter>
 #include <algorithm>

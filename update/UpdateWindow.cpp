@@ -1,12 +1,12 @@
-#include "update/untfrmcorvoupdate.h"
+#include "update/UpdateWindow.h"
 
 #include <QHeaderView>
 
-#include "app/Unit1.h"
+#include "app/ConfirmationWindow.h"
 #include "platform/Registry.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/Glyphs.h"
+#include "update/Glyphs.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/UiText.h"
 

@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/ConfirmationWindow.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/ControlSetup.h"
-#include "app/Unit2.h"
+#include "app/ScriptErrorNotice.h"
 #include "platform/Files.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/Glyphs.h"
+#include "update/Glyphs.h"
 #include "platform/ui/UiText.h"
 
 TForm1* Form1 = nullptr;

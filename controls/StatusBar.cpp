@@ -1,4 +1,4 @@
-#include "platform/ui/StatusBar.h"
+#include "controls/StatusBar.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Glyphs.h"
+#include "update/Glyphs.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 # The data-access window: owns the central and site connections.
 add_library(corvo_aguarde OBJECT
-  ${CMAKE_CURRENT_LIST_DIR}/uAguarde.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/uAguarde.h
+  ${CMAKE_CURRENT_LIST_DIR}/DataAccessWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataAccessWindow.h
   ${CMAKE_CURRENT_LIST_DIR}/DBMemo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DBMemo.h
 )

@@ -1,4 +1,4 @@
-#include "scripts/uAguarde.h"
+#include "scripts/DataAccessWindow.h"
 
 #include "platform/ui/Fonts.h"
 #include "scripts/Unscramble.h"
