@@ -1,11 +1,6 @@
 # The SQL script runner: the statement splitter and the executor that runs
 # the statements through the database layer.
-if(TARGET corvo_db AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/IBScript.cpp)
-  add_library(corvo_script OBJECT
-    ${CMAKE_CURRENT_LIST_DIR}/IBSQLParser.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/IBScript.cpp)
-  target_link_libraries(corvo_script PUBLIC corvo_db corvo_platform)
-else()
-  add_library(corvo_script OBJECT ${CMAKE_CURRENT_LIST_DIR}/IBSQLParser.cpp)
-  target_link_libraries(corvo_script PUBLIC corvo_platform)
-endif()
+add_library(corvo_script OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/IBSQLParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IBScript.cpp)
+target_link_libraries(corvo_script PUBLIC corvo_db corvo_platform)

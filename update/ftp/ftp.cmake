@@ -8,7 +8,5 @@ add_library(corvo_ftp OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/IdTCPClient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IdSimpleServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IdFTP.cpp)
-target_link_libraries(corvo_ftp PUBLIC corvo_platform)
-if(TARGET corvo_ftplist)
-  target_link_libraries(corvo_ftp PUBLIC corvo_ftplist)
-endif()
+# The client parses its directory listings with the listing parser.
+target_link_libraries(corvo_ftp PUBLIC corvo_ftplist corvo_platform)
