@@ -2,7 +2,6 @@
 
 #include "platform/Text.h"
 #include "scripts/IBError.h"
-#include "scripts/IBSQL.h"
 
 // ---------------------------------------------------------------- TIBDatabase
 
@@ -15,7 +14,7 @@ TIBDatabase::~TIBDatabase() {
     // A connection that cannot be detached cleanly is dropped with the process.
   }
   for (auto* t : transactions_) t->database_ = nullptr;
-  for (auto* s : statements_) s->database_ = nullptr;
+  for (auto* s : statements_) s->DatabaseDestroyed();
 }
 
 void TIBDatabase::SetDatabaseName(const std::string& name) {
@@ -50,7 +49,7 @@ void TIBDatabase::Open() {
 
 void TIBDatabase::EndTransactions() {
   // Statements first: a prepared statement must go before its connection.
-  for (auto* s : std::set<TIBSQL*>(statements_)) s->ReleaseHandle();
+  for (auto* s : std::set<TIBStatementLink*>(statements_)) s->DatabaseClosing();
   for (auto* t : transactions_) {
     if (!t->InTransaction()) continue;
     t->CloseCursors();
@@ -117,10 +116,7 @@ TIBTransaction::~TIBTransaction() {
     }
     handle_ = 0;
   }
-  for (auto* s : statements_) {
-    if (s->transaction_ == this) s->transaction_ = nullptr;
-    if (s->runningIn_ == this) s->runningIn_ = nullptr;
-  }
+  for (auto* s : statements_) s->TransactionDestroyed(*this);
   if (database_) {
     database_->transactions_.erase(this);
     if (database_->defaultTransaction_ == this) database_->defaultTransaction_ = nullptr;
@@ -161,8 +157,8 @@ void TIBTransaction::CheckActive() const {
 }
 
 void TIBTransaction::CloseCursors() {
-  for (auto* s : std::set<TIBSQL*>(statements_))
-    if (s->runningIn_ == this) s->Close();
+  // A copy: a statement that closes its result set may unregister itself.
+  for (auto* s : std::set<TIBStatementLink*>(statements_)) s->TransactionEnding(*this);
 }
 
 void TIBTransaction::Commit() {

@@ -22,7 +22,26 @@
 #include "scripts/FbClient.h"
 
 class TIBTransaction;
-class TIBSQL;
+
+// What a connection and a transaction tell the statements registered with
+// them. A statement registers itself with its connection and with the
+// transactions it runs in; they call it back through this and know nothing
+// else of it.
+class TIBStatementLink {
+ public:
+  // The connection is closing: the statement releases its server handle.
+  virtual void DatabaseClosing() noexcept = 0;
+  // The connection object is being destroyed: the statement forgets it.
+  virtual void DatabaseDestroyed() noexcept = 0;
+  // `transaction` is ending (commit, rollback, connection closing): a result
+  // set open in it is closed.
+  virtual void TransactionEnding(TIBTransaction& transaction) noexcept = 0;
+  // The transaction object is being destroyed: the statement forgets it.
+  virtual void TransactionDestroyed(TIBTransaction& transaction) noexcept = 0;
+
+ protected:
+  ~TIBStatementLink() = default;
+};
 
 class TIBDatabase {
  public:
@@ -78,9 +97,12 @@ class TIBDatabase {
   isc_db_handle* Handle() { return &handle_; }
   const fb::Api& Api() const;
 
+  // A statement prepared on this connection; told when it closes or goes.
+  void AddStatement(TIBStatementLink* statement) { statements_.insert(statement); }
+  void RemoveStatement(TIBStatementLink* statement) { statements_.erase(statement); }
+
  private:
   friend class TIBTransaction;
-  friend class TIBSQL;
   void EndTransactions();
 
   std::string databaseName_;
@@ -91,7 +113,7 @@ class TIBDatabase {
   isc_db_handle handle_ = 0;
   const fb::Api* api_ = nullptr;
   std::set<TIBTransaction*> transactions_;  // transactions whose default database this is
-  std::set<TIBSQL*> statements_;            // statements whose database this is
+  std::set<TIBStatementLink*> statements_;  // statements whose database this is
 };
 
 class TIBTransaction {
@@ -124,14 +146,17 @@ class TIBTransaction {
 
   isc_tr_handle* Handle() { return &handle_; }
 
+  // A statement that runs in this transaction; told when it ends or goes.
+  void AddStatement(TIBStatementLink* statement) { statements_.insert(statement); }
+  void RemoveStatement(TIBStatementLink* statement) { statements_.erase(statement); }
+
  private:
   friend class TIBDatabase;
-  friend class TIBSQL;
   void CheckActive() const;
   void CloseCursors();
 
   TIBDatabase* database_ = nullptr;
   std::vector<std::string> params_;
   isc_tr_handle handle_ = 0;
-  std::set<TIBSQL*> statements_;  // statements that run in this transaction
+  std::set<TIBStatementLink*> statements_;  // statements that run in this transaction
 };

@@ -120,22 +120,22 @@ TIBSQL::~TIBSQL() {
   }
   ReleaseHandle();
   Unlink();
-  if (database_) database_->statements_.erase(this);
-  if (transaction_) transaction_->statements_.erase(this);
+  if (database_) database_->RemoveStatement(this);
+  if (transaction_) transaction_->RemoveStatement(this);
   transaction_ = nullptr;
 }
 
 void TIBSQL::Unlink() {
-  if (runningIn_ && runningIn_ != transaction_) runningIn_->statements_.erase(this);
+  if (runningIn_ && runningIn_ != transaction_) runningIn_->RemoveStatement(this);
   runningIn_ = nullptr;
 }
 
 void TIBSQL::SetDatabase(TIBDatabase* database) {
   if (database == database_) return;
   FreeHandle();
-  if (database_) database_->statements_.erase(this);
+  if (database_) database_->RemoveStatement(this);
   database_ = database;
-  if (database_) database_->statements_.insert(this);
+  if (database_) database_->AddStatement(this);
 }
 
 TIBTransaction* TIBSQL::Transaction() const {
@@ -146,9 +146,9 @@ TIBTransaction* TIBSQL::Transaction() const {
 void TIBSQL::SetTransaction(TIBTransaction* transaction) {
   if (transaction == transaction_) return;
   Close();
-  if (transaction_) transaction_->statements_.erase(this);
+  if (transaction_) transaction_->RemoveStatement(this);
   transaction_ = transaction;
-  if (transaction_) transaction_->statements_.insert(this);
+  if (transaction_) transaction_->AddStatement(this);
 }
 
 void TIBSQL::SetSQL(const std::string& sql) {
@@ -177,7 +177,7 @@ void TIBSQL::ReleaseHandle() noexcept {
   Unlink();
   if (database_ && handle_ != 0 && database_->Connected()) {
     fb::Status status{};
-    database_->api_->dsql_free_statement(status, &handle_, DSQL_drop);
+    database_->Api().dsql_free_statement(status, &handle_, DSQL_drop);
   }
   handle_ = 0;
   prepared_ = false;
@@ -362,7 +362,7 @@ void TIBSQL::ExecQuery() {
     open_ = true;
     eof_ = false;
     runningIn_ = t;
-    t->statements_.insert(this);
+    t->AddStatement(this);
     for (auto& f : fields_) f.SetNull();
     Next();
   } else if (type_ == StatementType::ExecProcedure && out_->count() > 0) {
@@ -510,11 +510,20 @@ void TIBSQL::Close() {
   if (open_ && database_ && database_->Connected() && handle_ != 0) {
     open_ = false;
     fb::Status status{};
-    database_->api_->dsql_free_statement(status, &handle_, DSQL_close);
+    database_->Api().dsql_free_statement(status, &handle_, DSQL_close);
   }
   open_ = false;
   eof_ = true;
   Unlink();
+}
+
+void TIBSQL::TransactionEnding(TIBTransaction& transaction) noexcept {
+  if (runningIn_ == &transaction) Close();
+}
+
+void TIBSQL::TransactionDestroyed(TIBTransaction& transaction) noexcept {
+  if (transaction_ == &transaction) transaction_ = nullptr;
+  if (runningIn_ == &transaction) runningIn_ = nullptr;
 }
 
 void TIBSQL::FreeHandle() {

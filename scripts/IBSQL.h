@@ -25,7 +25,7 @@
 #include "scripts/Field.h"
 #include "scripts/IBDatabase.h"
 
-class TIBSQL {
+class TIBSQL : private TIBStatementLink {
  public:
   enum class StatementType { Unknown, Select, Insert, Update, Delete, DDL, ExecProcedure, Other };
 
@@ -89,9 +89,13 @@ class TIBSQL {
   TField& ParamByName(const std::string& name);
 
  private:
-  friend class TIBDatabase;
-  friend class TIBTransaction;
   struct Sqlda;
+
+  // What the connection and the transactions tell us (TIBStatementLink).
+  void DatabaseClosing() noexcept override { ReleaseHandle(); }
+  void DatabaseDestroyed() noexcept override { database_ = nullptr; }
+  void TransactionEnding(TIBTransaction& transaction) noexcept override;
+  void TransactionDestroyed(TIBTransaction& transaction) noexcept override;
 
   void CheckReady() const;
   void Unlink();
