@@ -1,11 +1,5 @@
 #include "scripts/IBSQLParser.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
-#include "platform/Files.h"
 #include "platform/Text.h"
 
 namespace {
@@ -172,29 +166,12 @@ bool TIBSQLParser::LoadInput(const std::string& name, std::string& error) {
     error = "Cannot open file \"" + name + "\". INPUT files read one another without end";
     return false;
   }
-  // Names follow the Windows rules of the scripts: "\" separates folders and
-  // the case of a name does not matter (the word before the terminator arrives
-  // upper-cased).
-  const std::filesystem::path path = platform::NativePath(name);
-  // A folder would open here like a file that cannot be read.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "Cannot open file \"" + name + "\". " + std::strerror(EISDIR);
+  if (!reader_) {
+    error = "Cannot open file \"" + name + "\". No files can be read here";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "Cannot open file \"" + name + "\". " + std::strerror(errno);
-    return false;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    input_lines_.push_back(std::move(line));
-  }
-  if (in.bad()) {
+  if (!reader_(name, input_lines_, error)) {
     input_lines_.clear();
-    error = "Cannot read file \"" + name + "\".";
     return false;
   }
   return true;

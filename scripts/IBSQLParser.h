@@ -10,11 +10,16 @@
 // (or, for ALTER TRIGGER name ACTIVE; / INACTIVE;, until that word), so that
 // the inner ";" of its body stay inside it.
 //
+// The splitter reads no files: an INPUT statement asks the line reader it was
+// given for the named file's lines (the runner gives it the one that reads
+// script files from disk), so the splitter can be driven from memory alone.
+//
 // Line comments ("--") are not recognised: their words are tokens like any
 // other, so a statement that starts with one is invalid and stops the script,
 // and a terminator inside one ends the statement.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,9 +72,17 @@ struct TIBSQLStatement {
   std::string error;
 };
 
+// The lines of the file an INPUT statement names (the name as written, quotes
+// removed), or false with the reason in `error`, which becomes the statement's
+// error word for word.
+using TIBSQLLineReader =
+    std::function<bool(const std::string& name, std::vector<std::string>& lines, std::string& error)>;
+
 class TIBSQLParser {
  public:
-  TIBSQLParser() = default;
+  // Without a line reader every INPUT fails with "Cannot open file".
+  explicit TIBSQLParser(TIBSQLLineReader reader = {}) : reader_(std::move(reader)) {}
+  void SetLineReader(TIBSQLLineReader reader) { reader_ = std::move(reader); }
 
   // The terminator that ends a statement: any length, compared case-sensitively.
   // An empty terminator never matches (statements then end only with the script).
@@ -104,6 +117,7 @@ class TIBSQLParser {
   bool BodyEndsHere(const std::vector<std::string>& tokens) const;
   bool LoadInput(const std::string& name, std::string& error);
 
+  TIBSQLLineReader reader_;
   std::string terminator_ = ";";
   const std::vector<std::string>* lines_ = nullptr;
   size_t next_line_ = 0;

@@ -46,6 +46,12 @@
 #include "scripts/IBSQL.h"
 #include "scripts/IBSQLParser.h"
 
+// The line reader the runner gives its splitter: the lines of a script file
+// named by INPUT. Names follow the Windows rules of the scripts ("\" separates
+// folders, the case of a name does not matter). A folder or a file that cannot
+// be opened gives "Cannot open file "<name>". <reason>".
+bool ReadInputFile(const std::string& name, std::vector<std::string>& lines, std::string& error);
+
 class TIBScript {
  public:
   TIBScript();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "scripts/IBSQLParser.h"
+#include "scripts/IBScript.h"
 #include "tests/script/ScriptLines.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,9 +15,9 @@ namespace {
 
 // Each statement as "KIND: text", the text with CR LF shown as "\n" and
 // trailing blanks dropped; a parse error as "error <message>: text".
-std::vector<std::string> Split(const std::string& script) {
+std::vector<std::string> Split(const std::string& script, TIBSQLLineReader reader = {}) {
   const std::vector<std::string> lines = ScriptLines(script);
-  TIBSQLParser parser;
+  TIBSQLParser parser(std::move(reader));
   parser.Start(lines);
   std::vector<std::string> out;
   while (auto statement = parser.Next()) {
@@ -172,28 +174,55 @@ TEST(SQLParser, EmptyTerminatorLeavesOneStatement) {
   EXPECT_FALSE(parser.Next());
 }
 
+TEST(SQLParser, InputTakesItsLinesFromTheLineReader) {
+  // Lines straight from memory: the splitter opens no file of its own.
+  // A quoted name keeps its case; the last word before the terminator is
+  // upper-cased like every such word.
+  const std::map<std::string, std::vector<std::string>> files = {{"part", {"INSERT INTO T VALUES (2);"}}};
+  std::vector<std::string> asked;
+  TIBSQLLineReader reader = [&](const std::string& name, std::vector<std::string>& lines,
+                                std::string& error) {
+    asked.push_back(name);
+    auto it = files.find(name);
+    if (it == files.end()) {
+      error = "no " + name;
+      return false;
+    }
+    lines = it->second;
+    return true;
+  };
+  EXPECT_EQ(Split("INSERT INTO T VALUES (1);\nINPUT \"part\";\nINPUT other;", reader),
+            (Expected{"DML: INSERT INTO T VALUES (1)", "DML: INSERT INTO T VALUES (2)",
+                      "error no OTHER: INPUT other"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"part", "OTHER"}));
+
+  auto without = Split("INPUT x;");
+  ASSERT_EQ(without.size(), 1u);
+  EXPECT_EQ(without[0].rfind("error Cannot open file \"X\".", 0), 0u) << without[0];
+}
+
 TEST(SQLParser, InputReadsTheNamedFileBeforeGoingOn) {
   testsupport::TempDir dir;
   testsupport::ScopedCurrentDir cwd(dir.path());
   // The word before the terminator arrives upper-cased; the name is still found.
   testsupport::WriteFile(dir / "more.sql", "INSERT INTO T VALUES (2);\r\nINSERT INTO T VALUES (3);\r\n");
-  EXPECT_EQ(Split("INSERT INTO T VALUES (1);\nINPUT 'more.sql';\nINSERT INTO T VALUES (4);"),
+  EXPECT_EQ(Split("INSERT INTO T VALUES (1);\nINPUT 'more.sql';\nINSERT INTO T VALUES (4);", ReadInputFile),
             (Expected{"DML: INSERT INTO T VALUES (1)", "DML: INSERT INTO T VALUES (2)",
                       "DML: INSERT INTO T VALUES (3)", "DML: INSERT INTO T VALUES (4)"}));
 
-  auto result = Split("INPUT missing.sql;\nINSERT INTO T VALUES (1);");
+  auto result = Split("INPUT missing.sql;\nINSERT INTO T VALUES (1);", ReadInputFile);
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0].rfind("error Cannot open file \"MISSING.SQL\".", 0), 0u) << result[0];
 
   std::filesystem::create_directory(dir / "folder");
-  result = Split("INPUT folder;");
+  result = Split("INPUT folder;", ReadInputFile);
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0].rfind("error Cannot open file \"FOLDER\".", 0), 0u) << result[0];
 
   // Files that read each other end in an error instead of going round for ever.
   testsupport::WriteFile(dir / "a.sql", "INSERT INTO T VALUES (5);\nINPUT b.sql;\n");
   testsupport::WriteFile(dir / "b.sql", "INPUT a.sql;\n");
-  result = Split("INPUT a.sql;\nINSERT INTO T VALUES (6);");
+  result = Split("INPUT a.sql;\nINSERT INTO T VALUES (6);", ReadInputFile);
   ASSERT_EQ(result.size(), 501u);  // 500 rounds of a.sql, then the error
   EXPECT_EQ(result.back(),
             "error Cannot open file \"A.SQL\". INPUT files read one another without end: INPUT a.sql");
