@@ -277,15 +277,3 @@ std::string BuildTpb(const std::vector<std::string>& lines) {
 }
 
 }  // namespace fb
-
-#if defined(__SANITIZE_ADDRESS__)
-// The embedded engine that the client library loads keeps ICU's tables until
-// the process ends; LeakSanitizer would report them at every exit of a
-// program that opened a local database.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libicuuc.so\nleak:libicui18n.so\n"; }
-// The engine loads and unloads plugins with thread-local storage of their
-// own; AddressSanitizer's bookkeeping of such storage then holds stale
-// entries, and LeakSanitizer's final scan dies on them ("Tracer caught signal
-// 11"). Dynamic thread-local storage is therefore left out of that bookkeeping.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-#endif

@@ -2,8 +2,8 @@
 // The one door through which windows talk to the user-interface toolkit for
 // the things tests must be able to stand in for: message boxes, modal runs of
 // a window, processing pending events, the main message loop and ending the
-// process. The product uses QtUiService; tests install a UiRecorder
-// (platform/ui/UiRecorder.h) so that nothing waits for a person.
+// process. The product uses QtUiService; tests install a stand-in of their
+// own through ScopedUiService so that nothing waits for a person.
 
 #include <QObject>
 #include <QString>

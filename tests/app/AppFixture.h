@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/ui/UiRecorder.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiRecorder.h"
 
 class SiteFixture : public ::testing::Test {
  protected:

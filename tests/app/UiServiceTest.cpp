@@ -14,8 +14,8 @@
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
-#include "platform/ui/UiRecorder.h"
 #include "platform/ui/UiService.h"
+#include "tests/support/UiRecorder.h"
 
 namespace {
 

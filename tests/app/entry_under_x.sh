@@ -42,7 +42,11 @@ done
 [[ -n "$display" ]] || fail "Xvfb did not become ready in 60 s"
 display=":$display"
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb
+# The program under test carries no sanitizer settings of its own: the same
+# ones as the test programs' (tests/support/SanitizerOptions.cpp) come from
+# here, with the X libraries' suppressions added.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 mkdir -p "$work/system" "$work/site"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\r\n"ProgramFilesDir"="C:\\\\Program Files"\r\n' \

@@ -10,7 +10,7 @@
 #include "app/ConfirmationWindow.h"
 #include "app/ScriptErrorNotice.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/UiRecorder.h"
+#include "tests/support/UiRecorder.h"
 #include "update/UpdateWindow.h"
 
 namespace {

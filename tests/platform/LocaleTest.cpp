@@ -7,10 +7,6 @@
 #include "platform/Locale.h"
 #include "tests/support/TestSupport.h"
 
-// The C library's newlocale keeps the list it builds from LOCPATH for good
-// (glibc 2.36); that is not ours to free, so the leak checker is told.
-extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\nleak:argz_create_sep\n"; }
-
 namespace fs = std::filesystem;
 using platform::FormatSettings;
 

@@ -1,4 +1,4 @@
-#include "platform/ui/UiRecorder.h"
+#include "tests/support/UiRecorder.h"
 
 #include <QPointer>
 #include <QTimer>
