@@ -1,6 +1,8 @@
 // libFuzzer target for the listing parser: any bytes, split into lines, must
 // load without a crash, a sanitizer report or a hang, and the collection must
-// keep its basic promises. Built by tools/fuzz-listing, not by CMake.
+// keep its basic promises. tools/fuzz-listing builds it with libFuzzer
+// (tests/ftplist/fuzz/CMakeLists.txt); the normal build replays the seeds
+// through it (tests/ftplist/FuzzSeedsTest.cpp).
 //
 // Input layout: byte 0 picks the format (0-6 as TIdFTPListFormat, 7 and above
 // detect it from the first line as the client does); bytes 1-2 move the
