@@ -17,7 +17,10 @@ namespace {
 
 bool Save(QWidget& window, const QString& folder, const QString& name) {
   window.show();
-  QTest::qWait(50);
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    std::printf("FAILED %s: the window was not shown\n", qPrintable(name));
+    return false;
+  }
   const QString path = QDir(folder).filePath(name);
   const bool ok = window.grab().save(path, "PNG");
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
