@@ -98,8 +98,8 @@ TEST_F(ConfirmationTest, EveryWayOutButContinueEndsTheProgramWithTagZeroAndNoSit
       {"Alt+S",
        [](TForm1& f) {
          QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);
-         QTest::qWait(300);  // an accelerator presses the button visibly, 100 ms later
-         EXPECT_FALSE(f.isVisible());
+         // An accelerator presses the button visibly and clicks it 100 ms later.
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
        }},
       {"Enter on Sair",
        [](TForm1& f) {
@@ -140,7 +140,8 @@ TEST_F(ConfirmationTest, ContinueWithBothBoxesTickedConfirmsAndTheMainWindowTake
       {"Alt+C",
        [](TForm1& f) {
          QTest::keyClick(&f, Qt::Key_C, Qt::AltModifier);
-         QTest::qWait(300);  // an accelerator presses the button visibly, 100 ms later
+         // An accelerator presses the button visibly and clicks it 100 ms later.
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
        }},
   };
   for (const Case& c : cases) {

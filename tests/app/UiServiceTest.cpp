@@ -129,7 +129,9 @@ TEST_F(UiServiceTest, TimerThatDisablesItselfTicksOnceAndItsErrorsAreShown) {
     throw Exception("tick failed");
   };
   timer.SetEnabled(true);
-  QTest::qWait(250);
+  // Once the handler has run and its error was shown, the timer is off and
+  // cannot tick again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 0 && !recorder_.messages.empty(); }, 5000));
 
   EXPECT_EQ(ticks, 1);
   EXPECT_FALSE(timer.Enabled());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "tests/ftp/FtpTestHelpers.h"
@@ -25,15 +26,15 @@ std::string RandomBytes(size_t size, unsigned seed) {
 class PyFtpServer {
  public:
   explicit PyFtpServer(const fs::path& root) {
-    port_ = testsupport::FreeLoopbackPort();
-    int passive = testsupport::FreeLoopbackPort();
-    while (passive == port_) passive = testsupport::FreeLoopbackPort();
     const fs::path script = CORVO_FTP_SERVER_SCRIPT;
-    const std::string range = std::to_string(passive) + "-" + std::to_string(passive);
     process_ = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", script.string(), std::to_string(port_), root.string(),
-                                 "tavrel", "s3cret", range});
-    ready_ = testsupport::WaitForLoopbackPort(port_, std::chrono::seconds(20));
+        std::vector<std::string>{"/usr/bin/python3", script.string(), root.string(), "tavrel", "s3cret"},
+        fs::path{}, std::vector<std::string>{}, true);
+    // The server writes the port it got once it listens.
+    if (auto line = process_->ReadLine(std::chrono::seconds(20))) {
+      port_ = std::atoi(line->c_str());
+      ready_ = port_ > 0;
+    }
   }
   int Port() const { return port_; }
   bool Ready() const { return ready_; }

@@ -315,6 +315,7 @@ TEST(FtpStatus, ConnectingTwiceFailsAndDropsTheConnection) {
 }
 
 TEST(FtpSocket, FailedConnectsCarryTheWindowsErrorNumberAndText) {
+  const testsupport::RefusingLoopbackPort refusing;
   struct Case {
     std::string host;
     int port;
@@ -322,7 +323,7 @@ TEST(FtpSocket, FailedConnectsCarryTheWindowsErrorNumberAndText) {
     std::vector<int> statuses;
   } cases[] = {
       {"127.0.0.1",
-       testsupport::FreeLoopbackPort(),
+       refusing.port(),
        "Socket Error # 10061\r\nConnection refused.",
        {hsConnecting, hsDisconnecting, hsDisconnected}},
       {"no-such-host.invalid",
@@ -574,7 +575,8 @@ TEST(FtpDownload, DataConnectionGoesToTheControlPeerNotTheAdvertisedHost) {
 }
 
 TEST(FtpDownload, RefusedDataConnectionFailsWithoutReadingAFinalReply) {
-  const int closedPort = testsupport::FreeLoopbackPort();
+  const testsupport::RefusingLoopbackPort refusing;
+  const int closedPort = refusing.port();
   const std::string pasv = "227 Entering Passive Mode (127,0,0,1," + std::to_string(closedPort / 256) + "," +
                            std::to_string(closedPort % 256) + ").\r\n";
   auto steps = Concat(testsupport::LoginSteps(),

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "platform/Process.h"
 #include "tests/support/TestSupport.h"
@@ -42,11 +41,7 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
 namespace {
 
 bool WaitForFile(const fs::path& path) {
-  for (int i = 0; i < 400; ++i) {
-    if (fs::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
+  return testsupport::WaitUntil([&] { return fs::exists(path); }, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
 
 #include "platform/Shell.h"
 #include "tests/support/TestSupport.h"
@@ -34,7 +33,7 @@ TEST(Shell, RealHandlerGetsTheTargetAsOneArgument) {
   chmod((dir / "xdg-open").c_str(), 0755);
   testsupport::ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
   ASSERT_TRUE(platform::ShellOpen("https://example.com/a b?x=1&y=2"));
-  for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(
+      testsupport::WaitUntil([&] { return std::filesystem::exists(record); }, std::chrono::seconds(10)));
   EXPECT_EQ(testsupport::ReadFile(record), "1|https://example.com/a b?x=1&y=2");
 }

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "platform/Process.h"
 #include "tests/support/TestSupport.h"
@@ -168,7 +167,8 @@ TEST(Winrar, StartedAsTheUpdateRunStartsIt) {
   ASSERT_TRUE(platform::StartProcess(
       "\"" + winRarBase + "\\winrar\\WinRAR.exe\" x -o+ Doviru_Mirtel.rar *.exe \".\\\"", 1));
   const fs::path exe = dir / "site" / "Doviru_Mirtel.exe";
-  for (int i = 0; i < 400 && !(fs::exists(exe) && fs::file_size(exe) == 11); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // Wait for the whole file: the stand-in may still be writing it.
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return fs::exists(exe) && fs::file_size(exe) == 11; },
+                                     std::chrono::seconds(10)));
   EXPECT_EQ(ReadFile(exe), "new program");
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Fixtures shared by the test programs: temporary folders, free loopback
-// ports and child processes (servers) that are stopped by their process id.
+// Fixtures shared by the test programs: temporary folders, waits on observed
+// state, loopback ports and child processes (servers) that are stopped by
+// their process id.
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,26 +56,52 @@ class ScopedEnv {
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
-int FreeLoopbackPort();
+// Checks `condition` every few milliseconds until it holds (true) or
+// `timeout` has passed (false). For state that another process or thread
+// brings about; Qt tests wait with QTest::qWaitFor, which also runs events.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// A TCP port on 127.0.0.1 that refuses connections for the guard's lifetime:
+// a socket is bound to it but never listens, so no other program can take the
+// port in the meantime.
+class RefusingLoopbackPort {
+ public:
+  RefusingLoopbackPort();
+  ~RefusingLoopbackPort();
+  RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+  RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForLoopbackPort(int port, std::chrono::milliseconds timeout);
 
 // A child process started with an argument vector (no shell). The destructor
-// stops it by its process id (SIGTERM, then SIGKILL) and reaps it.
+// stops it by its process id (SIGTERM, then SIGKILL) and reaps it. With
+// `read_stdout`, its standard output comes to ReadLine (servers report the
+// port they were given by the system that way).
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workdir = {},
-               const std::vector<std::string>& extra_env = {});
+               const std::vector<std::string>& extra_env = {}, bool read_stdout = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   pid_t pid() const { return pid_; }
   bool Running();
   void Stop();
+  // The next line of the child's standard output, without its end of line;
+  // nullopt when none came within `timeout` or the output ended first.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
 
  private:
   pid_t pid_ = -1;
+  int stdout_fd_ = -1;
+  std::string pending_;  // read from the child but not yet returned
 };
 
 // Runs a command to completion; returns its exit code (-1 when it did not exit).

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
 
-usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH
+usage: ftp_server.py FOLDER USER PASSWORD
 
-Serves FOLDER read-only to USER/PASSWORD. Runs until it is terminated.
-Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
+Serves FOLDER read-only to USER/PASSWORD on a port the system chooses, and
+writes that port as the first line of its standard output once it accepts
+connections. Passive data connections also use ports the system chooses.
+Runs until it is terminated. Run it with /usr/bin/python3, the interpreter
+that has Debian's pyftpdlib.
 """
 import logging
 import sys
@@ -15,13 +18,9 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    port = int(sys.argv[1])
-    folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
-    low, _, high = sys.argv[5].partition("-")
-    low = int(low)
-    high = int(high or low)
+    folder, user, password = sys.argv[1], sys.argv[2], sys.argv[3]
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, folder, perm="elr")
@@ -30,10 +29,12 @@ def main():
         pass
 
     Handler.authorizer = authorizer
-    Handler.passive_ports = range(low, high + 1)
+    # No passive port range: each passive listener binds port 0.
+    Handler.passive_ports = None
     Handler.permit_foreign_addresses = False
     logging.basicConfig(level=logging.WARNING)
-    server = FTPServer(("127.0.0.1", port), Handler)
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    print(server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 
 
