@@ -1,8 +1,7 @@
 #include "platform/Aliases.h"
 
-#include <fstream>
-
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "platform/SystemConfig.h"
 #include "platform/Text.h"
 
@@ -22,16 +21,14 @@ bool SectionName(const std::string& line, std::string& name) {
 
 std::vector<std::string> ReadAliasParams(const std::string& aliasName) {
   const std::filesystem::path file = SystemConfigDir() / "aliases.ini";
-  std::ifstream in(file, std::ios::binary);
-  if (!in || std::filesystem::is_directory(file)) {
+  std::vector<std::string> lines;
+  if (ReadFileLines(file, lines) != 0) {
     throw Exception("Cannot read the alias configuration file " + file.string() + ".");
   }
   std::vector<std::string> params;
   bool found = false;
   bool inAlias = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : lines) {
     std::string name;
     if (SectionName(line, name)) {
       if (found) break;  // the first section of that name has ended
@@ -44,7 +41,6 @@ std::vector<std::string> ReadAliasParams(const std::string& aliasName) {
     if (content.empty() || content.front() == ';') continue;
     params.push_back(line);
   }
-  if (in.bad()) throw Exception("Cannot read the alias configuration file " + file.string() + ".");
   if (!found) throw Exception("Alias '" + aliasName + "' is not defined in " + file.string() + ".");
   return params;
 }

@@ -187,9 +187,45 @@ fs::path NativePath(const std::string& windowsPath) {
 
 bool FileExists(const std::string& windowsPath) {
   if (windowsPath.empty()) return false;
+  return NativeFileExists(NativePath(windowsPath));
+}
+
+bool NativeFileExists(const fs::path& path) {
   std::error_code ec;
-  const fs::file_status st = fs::status(NativePath(windowsPath), ec);
+  const fs::file_status st = fs::status(path, ec);
   return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+int ReadFileBytes(const fs::path& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return EIO;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return 0;
+}
+
+int ReadFileLines(const fs::path& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  const int error = ReadFileBytes(path, bytes);
+  lines = error ? std::vector<std::string>{} : text::SplitFileLines(bytes);
+  return error;
 }
 
 bool MatchesWildcard(const std::string& name, const std::string& mask) {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DateTime.h"
 
@@ -34,6 +35,15 @@ std::filesystem::path NativePath(const std::string& windowsPath);
 // True when `windowsPath` names an existing file: a folder does not count, a
 // symbolic link counts when it leads to something that is not a folder.
 bool FileExists(const std::string& windowsPath);
+// The same for a path of this system, taken as it is.
+bool NativeFileExists(const std::filesystem::path& path);
+
+// Reads the whole file `path` (a path of this system) into `bytes`. 0 when it
+// was read, otherwise why not as an errno value: EISDIR for a folder, the
+// error of opening it, or EIO when reading failed after it opened.
+int ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+// The same, split into lines by text::SplitFileLines.
+int ReadFileLines(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // ---- Windows wildcards --------------------------------------------------
 

@@ -1,12 +1,11 @@
 #include "platform/Registry.h"
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "platform/SysError.h"
 #include "platform/SystemConfig.h"
 #include "platform/Text.h"
@@ -246,31 +245,19 @@ Relation Relate(const std::string& section, RegistryRoot root, const std::string
 
 std::string ReadRegistryFile() {
   const std::filesystem::path file = SystemConfigDir() / "system.reg";
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) Fail(2);
-  std::ifstream in(file, std::ios::binary);
-  if (!in || std::filesystem::is_directory(file, ec)) Fail(kErrorAccessDenied);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) Fail(kErrorAccessDenied);
-  return ss.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& s) {
-  std::vector<std::string> lines;
-  std::istringstream in(s);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  std::string bytes;
+  const int error = platform::ReadFileBytes(file, bytes);
+  // A file that is not there is "file not found" (2); one that is there but
+  // cannot be read (a folder, no permission) is "access denied".
+  if (error == ENOENT || error == ENOTDIR) Fail(2);
+  if (error) Fail(kErrorAccessDenied);
+  return bytes;
 }
 
 }  // namespace
 
 RegistryValue ReadRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) {
-  const std::vector<std::string> lines = SplitLines(DecodeFile(ReadRegistryFile()));
+  const std::vector<std::string> lines = text::SplitFileLines(DecodeFile(ReadRegistryFile()));
   size_t i = 0;
   while (i < lines.size() && text::Trim(lines[i]).empty()) ++i;
   if (i == lines.size()) Fail(kErrorRegistryCorrupt);

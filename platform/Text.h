@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -28,6 +29,31 @@ std::optional<int32_t> TryStrToInt(std::string_view s);
 std::optional<int64_t> TryStrToInt64(std::string_view s);
 // As TryStrToInt, raising EConvertError "'%s' is not a valid integer value".
 int32_t StrToInt(std::string_view s);
+
+// Lines of a text as list controls and FTP listings take it: a line ends at
+// CR LF, at LF or at a lone CR. No line follows a final break; "" has none.
+std::vector<std::string> SplitLines(std::string_view s);
+// Lines of a text file: a line ends at LF, and one CR at the end of a line is
+// dropped; a CR elsewhere stays in its line (files written on Windows and on
+// this system read alike, and nothing else is changed). No line follows a
+// final LF.
+std::vector<std::string> SplitFileLines(std::string_view s);
+
+// A "NAME=value" line split at its first '=': the name and the value as
+// written (nothing trimmed). A line without '=' is all name, with has_value
+// false. Every reader of such lines splits them here; how each compares the
+// name is its own, on purpose:
+//   - alias parameters (GetAliasParam): the name exactly, with case and
+//     blanks, as the engine's alias API matches "NAME=";
+//   - the central driver's parameters (ParamValue) and the client library's
+//     connection parameters (fb::BuildDpb): blanks around the name dropped,
+//     case ignored, since people write them by hand in either form.
+struct NameValue {
+  std::string_view name;
+  std::string_view value;
+  bool has_value = false;
+};
+NameValue SplitNameValue(std::string_view line);
 
 // Appends the UTF-8 bytes of one code point (up to U+10FFFF).
 void AppendUtf8(std::string& out, char32_t codePoint);

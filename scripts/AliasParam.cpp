@@ -3,19 +3,19 @@
 #include <exception>
 
 #include "platform/Aliases.h"
+#include "platform/Text.h"
 
 std::string GetAliasParam(const std::string& aliasName, const std::string& paramName) {
   std::string result;
   if (aliasName.empty() || paramName.empty()) return result;
-  static const std::string kDatabaseName = "DATABASE NAME=";
-  const std::string prefix = paramName + "=";
   try {
+    // The name as written, with case and blanks (text::SplitNameValue says why).
     for (const auto& line : platform::ReadAliasParams(aliasName)) {
-      const bool isDatabaseName = line.compare(0, kDatabaseName.size(), kDatabaseName) == 0;
+      const text::NameValue param = text::SplitNameValue(line);
+      if (!param.has_value) continue;
       const bool matches =
-          line.compare(0, prefix.size(), prefix) == 0 || (paramName == "SERVER NAME" && isDatabaseName);
-      if (!matches) continue;
-      result = line.substr(isDatabaseName ? kDatabaseName.size() : prefix.size(), 100);
+          param.name == paramName || (paramName == "SERVER NAME" && param.name == "DATABASE NAME");
+      if (matches) result = std::string(param.value.substr(0, 100));
     }
   } catch (const std::exception&) {
     // A missing file or alias means "no such parameter": the callers report it

@@ -42,10 +42,10 @@ std::unique_ptr<CentralDriver> CreateCentralDriver(const std::string& type) {
 
 std::optional<std::string> ParamValue(const std::vector<std::string>& lines, const std::string& name) {
   std::optional<std::string> value;
+  // Blanks around the name and its case do not count (text::SplitNameValue).
   for (const auto& line : lines) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos && text::SameText(text::Trim(line.substr(0, eq)), name))
-      value = line.substr(eq + 1);
+    const text::NameValue param = text::SplitNameValue(line);
+    if (param.has_value && text::SameText(text::Trim(param.name), name)) value = std::string(param.value);
   }
   return value;
 }

@@ -124,10 +124,11 @@ struct NameValue {
   std::string name, value;
 };
 
+// The name trimmed and lower-cased, as the parameter tables hold it
+// (text::SplitNameValue); a line without '=' is a switch with no value.
 NameValue SplitLine(const std::string& line) {
-  const auto eq = line.find('=');
-  if (eq == std::string::npos) return {text::LowerCase(text::Trim(line)), {}};
-  return {text::LowerCase(text::Trim(line.substr(0, eq))), line.substr(eq + 1)};
+  const text::NameValue param = text::SplitNameValue(line);
+  return {text::LowerCase(text::Trim(param.name)), std::string(param.value)};
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -66,28 +64,13 @@ const char* const kSampleScript[] = {
 }  // namespace
 
 bool ReadInputFile(const std::string& name, std::vector<std::string>& lines, std::string& error) {
-  const std::filesystem::path path = platform::NativePath(name);
-  // A folder would open here like a file that cannot be read.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "Cannot open file \"" + name + "\". " + std::strerror(EISDIR);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "Cannot open file \"" + name + "\". " + std::strerror(errno);
-    return false;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  if (in.bad()) {
+  const int failure = platform::ReadFileLines(platform::NativePath(name), lines);
+  if (failure == EIO) {
     error = "Cannot read file \"" + name + "\".";
-    return false;
+  } else if (failure != 0) {
+    error = "Cannot open file \"" + name + "\". " + std::strerror(failure);
   }
-  return true;
+  return failure == 0;
 }
 
 TIBScript::TIBScript() : script_(std::begin(kSampleScript), std::end(kSampleScript)), parser_(ReadInputFile) {

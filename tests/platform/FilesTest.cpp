@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -61,6 +64,29 @@ TEST(FileExists, CountsFilesAndLinksToFilesButNotFolders) {
   } cases[] = {{"file.TXT", true},  {".\\File.txt", true}, {"folder", false}, {"LINK", true},
                {"dangling", false}, {"nothing", false},    {"", false}};
   for (const auto& c : cases) EXPECT_EQ(platform::FileExists(c.path), c.exists) << c.path;
+}
+
+TEST(ReadFileLines, GivesTheLinesOrWhyTheFileCouldNotBeRead) {
+  TempDir dir;
+  WriteFile(dir / "lines.txt", "one\r\ntwo\n\nthree");
+  fs::create_directories(dir / "folder");
+  std::vector<std::string> lines = {"stale"};
+  EXPECT_EQ(platform::ReadFileLines(dir / "lines.txt", lines), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three"}));
+
+  const struct {
+    const char* name;
+    int error;
+  } failures[] = {{"missing.txt", ENOENT}, {"folder", EISDIR}, {"lines.txt/below", ENOTDIR}};
+  for (const auto& f : failures) {
+    lines = {"stale"};
+    EXPECT_EQ(platform::ReadFileLines(dir / f.name, lines), f.error) << f.name;
+    EXPECT_TRUE(lines.empty()) << f.name;
+  }
+  // Native paths are taken as written: no case-insensitive lookup.
+  EXPECT_TRUE(platform::NativeFileExists(dir / "lines.txt"));
+  EXPECT_FALSE(platform::NativeFileExists(dir / "LINES.TXT"));
+  EXPECT_FALSE(platform::NativeFileExists(dir / "folder"));
 }
 
 TEST(MatchesWildcard, FollowsTheWindowsRules) {

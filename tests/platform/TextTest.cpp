@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/Exception.h"
 #include "platform/Text.h"
 
@@ -47,4 +50,44 @@ TEST(Text, Windows1252RoundTripsThroughUtf8) {
   std::string encoded;
   for (char32_t cp : {U'A', U'ç', U'€', U'\U0001D11E'}) text::AppendUtf8(encoded, cp);
   EXPECT_EQ(encoded, "Aç€\U0001D11E");
+}
+
+TEST(Text, TextsAndFilesSplitIntoLinesByTheirOwnRules) {
+  const struct {
+    std::string text;
+    std::vector<std::string> text_lines;  // CR LF, LF and a lone CR end a line
+    std::vector<std::string> file_lines;  // LF ends a line; a CR only at its end is dropped
+  } cases[] = {
+      {"", {}, {}},
+      {"a", {"a"}, {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}, {"a", "b"}},
+      {"a\rb\nc", {"a", "b", "c"}, {"a\rb", "c"}},
+      {"a\n\nb\r", {"a", "", "b"}, {"a", "", "b"}},
+      {"\r\n", {""}, {""}},
+      {"\r\r\n", {"", ""}, {"\r"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::SplitLines(c.text), c.text_lines) << c.text;
+    EXPECT_EQ(text::SplitFileLines(c.text), c.file_lines) << c.text;
+  }
+}
+
+TEST(Text, NameValueLinesSplitAtTheFirstEqualsSignAndKeepTheirBlanks) {
+  const struct {
+    const char* line;
+    const char* name;
+    const char* value;
+    bool has_value;
+  } cases[] = {
+      {"SERVER NAME=/data/x.fdb", "SERVER NAME", "/data/x.fdb", true},
+      {" user_name = a=b ", " user_name ", " a=b ", true},
+      {"=", "", "", true},
+      {"nowait", "nowait", "", false},
+  };
+  for (const auto& c : cases) {
+    const text::NameValue nv = text::SplitNameValue(c.line);
+    EXPECT_EQ(nv.name, c.name) << c.line;
+    EXPECT_EQ(nv.value, c.value) << c.line;
+    EXPECT_EQ(nv.has_value, c.has_value) << c.line;
+  }
 }

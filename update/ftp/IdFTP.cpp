@@ -1,9 +1,8 @@
 #include "update/ftp/IdFTP.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "update/ftp/IdException.h"
 #include "update/ftp/IdSimpleServer.h"
@@ -14,13 +13,6 @@ namespace {
 const std::vector<int16_t> kTransferStarted = {125, 150, 154};
 const std::vector<int16_t> kTransferFinished = {225, 226, 250, 426, 450};
 const std::vector<int16_t> kAbortConfirmed = {226, 225};
-
-// An existing file, not a folder: a folder in the way is left to the file
-// creation, which then reports why it cannot be written.
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 // Destroys the data channel at the end of a transfer, whatever happened.
 class DataChannelGuard {
@@ -257,22 +249,8 @@ void TIdFTP::TransferData(const std::string& command, TIdStream& destination, bo
 }
 
 std::vector<std::string> TIdFTP::SplitListing(const std::string& text) {
-  std::vector<std::string> lines;
-  const size_t end = std::min(text.find('\0'), text.size());
-  size_t start = 0;
-  size_t i = 0;
-  while (i < end) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < end && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < end) lines.push_back(text.substr(start, end - start));
-  return lines;
+  // A NUL ends the listing, as it ends the text of a string list.
+  return text::SplitLines(std::string_view(text).substr(0, text.find('\0')));
 }
 
 void TIdFTP::ListDirectory(std::vector<std::string>* destination, const std::string& specifier,
@@ -318,7 +296,9 @@ bool TIdFTP::ResumeSupported() {
 void TIdFTP::DownloadToFile(const std::string& remote, const std::string& localPath, bool overwrite,
                             bool resume) {
   TIdFileStream::Mode mode = TIdFileStream::Mode::Create;
-  if (FileExists(localPath)) {
+  // A folder in the way counts as no file: the file creation then reports why
+  // it cannot be written.
+  if (platform::NativeFileExists(localPath)) {
     resume = resume && ResumeSupported();
     if (overwrite && !resume) {
       mode = TIdFileStream::Mode::Create;
