@@ -11,6 +11,7 @@
 
 #include "controls/TextDraw.h"
 #include "platform/Shell.h"
+#include "platform/ui/ErrorHandler.h"
 
 namespace {
 
@@ -420,7 +421,7 @@ void TmyLabel3D::MouseEnter() {
     font_.SetColor(link_hover_color_);
     QCoreApplication::processEvents();
   }
-  if (OnMouseEnter) OnMouseEnter(this);
+  if (OnMouseEnter) ui::RunGuarded([&] { OnMouseEnter(this); });
 }
 
 void TmyLabel3D::MouseLeave() {
@@ -430,7 +431,7 @@ void TmyLabel3D::MouseLeave() {
     font_.SetColor(saved_font_color_);
     QCoreApplication::processEvents();
   }
-  if (OnMouseExit) OnMouseExit(this);
+  if (OnMouseExit) ui::RunGuarded([&] { OnMouseExit(this); });
 }
 
 void TmyLabel3D::Click() {
@@ -447,5 +448,5 @@ void TmyLabel3D::Click() {
       setCursor(Qt::PointingHandCursor);
     }
   }
-  if (OnClick) OnClick(this);
+  if (OnClick) ui::RunGuarded([&] { OnClick(this); });
 }

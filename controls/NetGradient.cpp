@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/ui/ErrorHandler.h"
+
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return -1;
   int64_t product = int64_t(a) * int64_t(b);
@@ -136,5 +138,5 @@ void TNetGradient::mouseReleaseEvent(QMouseEvent* event) {
   bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   QWidget::mouseReleaseEvent(event);
-  if (click && OnClick) OnClick(this);
+  if (click && OnClick) ui::RunGuarded([&] { OnClick(this); });
 }

@@ -46,7 +46,7 @@ void TDatabase::Close() {
   // closes, which would query the connection that is going away and fail
   // the close when that connection is broken.
   for (auto* d : dataSets)
-    for (auto* t : std::vector<::TTable*>(d->details_))
+    for (auto* t : std::vector<TTable*>(d->details_))
       if (t->Database() == this) t->Close();
   for (auto* d : dataSets) d->Close();
   connection_.reset();

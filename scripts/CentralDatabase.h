@@ -58,7 +58,6 @@ class TDatabase {
 
  private:
   friend class TDataSet;
-  class TTable;
   std::string aliasName_;
   std::string databaseName_;
   std::vector<std::string> params_;

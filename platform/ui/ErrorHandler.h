@@ -2,9 +2,11 @@
 // The application's general error handler. An error that a handler lets
 // through is shown to the operator with its own text in a message box (caption:
 // the application title) and the program goes on. Handlers are wrapped with
-// Guarded() where they are connected, so that no exception ever unwinds
-// through the toolkit; Application::notify() (platform/ui/Application.h) is the
-// last line of defence for anything that still arrives there.
+// Guarded() where they are connected to a Qt signal, and the controls run
+// their own event handlers (OnClick, OnMouseEnter, OnMouseExit) through
+// RunGuarded(), so that no exception ever unwinds through the toolkit;
+// Application::notify() (platform/ui/Application.h) is the last line of
+// defence for anything that still arrives there.
 
 #include <QString>
 #include <exception>

@@ -12,8 +12,8 @@ class TIdTCPClient : public TIdTCPConnection {
   TIdNotifyEvent OnConnected;
 
   // Opens the connection: statuses hsResolving (for a name), hsConnecting,
-  // hsConnected, then OnConnected. `timeoutMs` -1 or 0 leaves the connect
-  // bounded only by the operating system's own time-out; no other value is
-  // used by this program. Raises EIdAlreadyConnected or EIdSocketError.
+  // hsConnected, then OnConnected. `timeoutMs` is not used: every connect is
+  // bounded only by the operating system's own time-out (the program never
+  // asks for another one). Raises EIdAlreadyConnected or EIdSocketError.
   virtual void Connect(int timeoutMs = -1);
 };
