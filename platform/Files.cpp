@@ -437,6 +437,15 @@ void ReplacementFile::Commit() {
   if (fd_ < 0) throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
   const int fd = fd_;
   fd_ = -1;
+  // The bytes reach the disk before the name does: after a power cut the
+  // target is then either the old file or the complete new one, never an
+  // empty or partial file under the old name.
+  if (fsync(fd) != 0) {
+    const int err = errno;
+    close(fd);
+    Discard();
+    ThrowOSError(err, "Cannot write", target_);
+  }
   if (close(fd) != 0) {
     const int err = errno;
     Discard();
@@ -448,6 +457,14 @@ void ReplacementFile::Commit() {
     ThrowOSError(err, "Cannot replace", target_);
   }
   committed_ = true;
+  // The rename itself lives in the folder: flush it too. The file is in
+  // place already, so a folder that cannot be flushed is no failure of ours.
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
 }
 
 void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
