@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
 
-usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH
+usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [localtime]
 
-Serves FOLDER read-only to USER/PASSWORD. Runs until it is terminated.
+Serves FOLDER read-only to USER/PASSWORD. Listings give GMT times, or local
+times with "localtime" (as the maker's Windows server does). Runs until it is
+terminated.
 Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
 """
 import logging
@@ -15,7 +17,7 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) not in (6, 7) or sys.argv[6:] not in ([], ["localtime"]):
         sys.exit(__doc__)
     port = int(sys.argv[1])
     folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
@@ -32,6 +34,7 @@ def main():
     Handler.authorizer = authorizer
     Handler.passive_ports = range(low, high + 1)
     Handler.permit_foreign_addresses = False
+    Handler.use_gmt_times = sys.argv[6:] != ["localtime"]
     logging.basicConfig(level=logging.WARNING)
     server = FTPServer(("127.0.0.1", port), Handler)
     server.serve_forever()
