@@ -340,7 +340,7 @@ std::vector<FtpStep> ListingSteps(const std::string& listing) {
 
 }  // namespace
 
-TEST(UpdateRunFailures, UnsafeNamesAreNeverWrittenNorRequested) {
+TEST(UpdateRunFailures, UnsafeNamesAreNeverWrittenNorRequestedAndLinksAreNotWrittenThrough) {
   std::vector<FtpStep> steps = ListingSteps(
       "-rw-r--r--   1 ftp ftp  5 Mar 15  2025 ../x\r\n"
       "-rw-r--r--   1 ftp ftp  5 Mar 15  2025 a\\b\r\n"
@@ -351,12 +351,18 @@ TEST(UpdateRunFailures, UnsafeNamesAreNeverWrittenNorRequested) {
   testsupport::ScriptedFtpServer server("220 Ready.\r\n", steps);
   UpdateSite site;
   site.Settings(server.Port());
+  // The local copy is a link out of the site folder: it is replaced, and
+  // what it led to stays as it was.
+  WriteFile(site.Root() / "outside.txt", "not ours");
+  fs::create_symlink(site.Root() / "outside.txt", site.Local("ok.txt"));
   PasswordSource password;
   TIdFTP ftp;
   RecordingUpdateObserver observer;
   UpdateRun run(ftp, observer, password.Reader());
   run.Run(site.Site());
 
+  EXPECT_EQ(ReadFile(site.Root() / "outside.txt"), "not ours");
+  EXPECT_FALSE(fs::is_symlink(site.Local("ok.txt")));
   const std::vector<std::string> commands = server.Commands();
   EXPECT_EQ(std::vector<std::string>(commands.end() - 5, commands.end()),
             (std::vector<std::string>{"PASV", "LIST", "SIZE ok.txt", "PASV", "RETR ok.txt"}));
