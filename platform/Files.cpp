@@ -433,39 +433,70 @@ void ReplacementFile::Write(std::string_view bytes) {
   if (!WriteAll(fd_, bytes)) ThrowOSError(errno, "Cannot write", target_);
 }
 
-void ReplacementFile::Commit() {
+void ReplacementFile::Close() {
+  if (closed_) return;
   if (fd_ < 0) throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
   const int fd = fd_;
   fd_ = -1;
-  // The bytes reach the disk before the name does: after a power cut the
-  // target is then either the old file or the complete new one, never an
-  // empty or partial file under the old name.
-  if (fsync(fd) != 0) {
-    const int err = errno;
-    close(fd);
-    Discard();
-    ThrowOSError(err, "Cannot write", target_);
-  }
   if (close(fd) != 0) {
     const int err = errno;
     Discard();
     ThrowOSError(err, "Cannot write", target_);
   }
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int err = errno;
+  closed_ = true;
+}
+
+namespace {
+
+// Flushes a file or folder to disk; true when it worked.
+bool SyncPath(const fs::path& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+void SyncFolder(const fs::path& file) {
+  SyncPath(file.parent_path().empty() ? fs::path(".") : file.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+}  // namespace
+
+void ReplacementFile::Commit(Durability durability) {
+  if (committed_ || (fd_ < 0 && !closed_))
+    throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
+  // The bytes reach the disk before the name does: after a power cut the
+  // target is the old file or the complete new one, never an empty one.
+  bool synced = true;
+  int err = 0;
+  if (durability == Durability::Flush) {
+    synced = closed_ ? SyncPath(temp_, O_RDONLY) : fsync(fd_) == 0;
+    err = errno;
+  }
+  Close();
+  if (!synced) {
     Discard();
-    ThrowOSError(err, "Cannot replace", target_);
+    ThrowOSError(err, "Cannot write", target_);
+  }
+  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int renameErr = errno;
+    Discard();
+    ThrowOSError(renameErr, "Cannot replace", target_);
   }
   committed_ = true;
-  // The rename itself lives in the folder: flush it too. The file is in
-  // place already, so a folder that cannot be flushed is no failure of ours.
-  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  if (durability == Durability::Flush) SyncFolder(target_);
 }
+
+bool SyncFileSystemOf(const std::string& windowsPath) {
+  const int fd = open(NativePath(windowsPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = syncfs(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+void SyncFolderOf(const std::string& windowsPath) { SyncFolder(NativePath(windowsPath)); }
 
 void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
   ReplacementFile file(windowsPath);
@@ -475,6 +506,32 @@ void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
 
 void Sleep(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::vector<std::string> ReadTextLines(const std::string& windowsPath, size_t maxLines) {
+  const fs::path path = NativePath(windowsPath);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowOSError(errno, "Cannot open", path);
+  std::string bytes;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  const int err = errno;
+  close(fd);
+  if (n < 0) ThrowOSError(err, "Cannot read", path);
+
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size() && lines.size() < maxLines) {
+    const size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tests/ftp/FtpTestHelpers.h"
+#include "tests/support/PyFtpServer.h"
 #include "tests/support/TestSupport.h"
 #include "update/ftp/IdException.h"
 #include "update/ftp/IdFTP.h"
@@ -22,29 +23,6 @@ std::string RandomBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
-// pyftpdlib serving `root` to tavrel/s3cret, stopped by its process id.
-class PyFtpServer {
- public:
-  explicit PyFtpServer(const fs::path& root) {
-    const fs::path script = CORVO_FTP_SERVER_SCRIPT;
-    process_ = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", script.string(), root.string(), "tavrel", "s3cret"},
-        fs::path{}, std::vector<std::string>{}, true);
-    // The server writes the port it got once it listens.
-    if (auto line = process_->ReadLine(std::chrono::seconds(20))) {
-      port_ = std::atoi(line->c_str());
-      ready_ = port_ > 0;
-    }
-  }
-  int Port() const { return port_; }
-  bool Ready() const { return ready_; }
-
- private:
-  int port_ = 0;
-  bool ready_ = false;
-  std::unique_ptr<testsupport::ChildProcess> process_;
-};
-
 class FtpRealServer : public ::testing::TestWithParam<bool> {};
 
 }  // namespace
@@ -59,7 +37,7 @@ TEST_P(FtpRealServer, ListsSizesAndDownloadsFilesByteForByte) {
     testsupport::WriteFile(remote / "Tarmelo" / ("file" + std::to_string(sizes[i]) + ".bin"),
                            contents.back());
   }
-  PyFtpServer server(remote.path());
+  testsupport::PyFtpServer server(remote.path());
   ASSERT_TRUE(server.Ready());
 
   TIdFTP ftp;

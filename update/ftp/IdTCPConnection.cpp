@@ -1,6 +1,7 @@
 #include "update/ftp/IdTCPConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -47,16 +48,32 @@ void TIdTCPConnection::CheckForDisconnect(bool raise) {
 
 size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   if (!SocketOpen()) throw EIdNotConnected();
-  net::Socket& socket = ioHandler_->Binding();
-  if (ReadTimeout > 0) {
-    bool ready = false;
-    CheckSocketError(socket.WaitReadable(ReadTimeout, ready));
-    if (!ready) throw EIdReadTimeout();
-  }
   const size_t block = limit > 0 ? std::min(limit, BlockSize()) : BlockSize();
   char* into = ReserveTail(block);
   size_t received = 0;
-  if (int err = socket.Receive(into, block, received)) {
+  int err = 0;
+  if (ReadTimeout > 0) {
+    bool ready = false;
+    CheckSocketError(ioHandler_->Binding().WaitReadable(ReadTimeout, ready));
+    if (!ready) throw EIdReadTimeout();
+    err = ioHandler_->Binding().Receive(into, block, received);
+  } else {
+    // During a transfer the bytes are mostly there already; only an empty
+    // socket is waited for, in slices that keep the window alive.
+    bool wouldBlock = false;
+    err = ioHandler_->Binding().ReceiveNow(into, block, received, wouldBlock);
+    if (err == 0 && wouldBlock) {
+      WaitWhileIdle([this](int sliceMs) {
+        if (!SocketOpen()) throw EIdNotConnected();
+        bool ready = false;
+        CheckSocketError(ioHandler_->Binding().WaitReadable(sliceMs, ready));
+        return ready;
+      });
+      into = ReserveTail(block);
+      err = ioHandler_->Binding().Receive(into, block, received);
+    }
+  }
+  if (err != 0) {
     if (err == net::kErrConnAborted || err == net::kErrShutdown) {
       ioHandler_->Close();
       if (InputBufferSize() > 0) {
@@ -73,6 +90,18 @@ size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   }
   tail_ += received;
   return received;
+}
+
+void TIdTCPConnection::WaitWhileIdle(const std::function<bool(int sliceMs)>& ready) {
+  constexpr int kSliceMs = 100;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (ready(kSliceMs)) return;
+    if (OnWaiting) OnWaiting(this);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (IdleTimeout > 0 && waited >= std::chrono::milliseconds(IdleTimeout))
+      throw EIdSocketError(net::kErrTimedOut);
+  }
 }
 
 void TIdTCPConnection::ReadPendingWithoutWaiting() {
@@ -159,6 +188,12 @@ int TIdTCPConnection::ReadReply(const std::vector<int16_t>& allowed) {
 }
 
 void TIdTCPConnection::WriteLine(const std::string& line) {
+  // A value taken from a database or a listing ("pw\r\nDELE x") must not end
+  // the line early and pass its rest on as a command of its own.
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    const size_t verbEnd = line.find_first_of(std::string_view(" \r\n\0", 4));
+    throw EIdUnsafeCommand(line.substr(0, verbEnd));
+  }
   CheckForDisconnect(false);
   if (!SocketOpen()) throw EIdNotConnected();
   const std::string out = line + "\r\n";
