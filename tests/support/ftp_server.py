@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
 
-usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH
+usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [PORT_FILE]
 
 Serves FOLDER read-only to USER/PASSWORD. Runs until it is terminated.
+PORT 0 lets the system choose the port; with PORT_FILE the port the server
+got is written there (complete once the file exists), so a test needs no
+guessed free port. PASSIVE_LOW 0 lets the system choose passive ports too.
 Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
 """
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -15,7 +19,7 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) not in (6, 7):
         sys.exit(__doc__)
     port = int(sys.argv[1])
     folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
@@ -30,10 +34,16 @@ def main():
         pass
 
     Handler.authorizer = authorizer
-    Handler.passive_ports = range(low, high + 1)
+    if low:
+        Handler.passive_ports = range(low, high + 1)
     Handler.permit_foreign_addresses = False
     logging.basicConfig(level=logging.WARNING)
     server = FTPServer(("127.0.0.1", port), Handler)
+    if len(sys.argv) == 7:
+        port_file = sys.argv[6]
+        with open(port_file + ".tmp", "w") as f:
+            f.write(str(server.address[1]))
+        os.rename(port_file + ".tmp", port_file)
     server.serve_forever()
 
 
