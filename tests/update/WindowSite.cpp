@@ -1,6 +1,8 @@
 #include "tests/update/WindowSite.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/ConfirmationWindow.h"
 #include "platform/Shell.h"
@@ -35,14 +37,28 @@ std::string Escaped(const std::string& text) {
 
 }  // namespace
 
+PyFtpServer::PyFtpServer(const fs::path& root) {
+  const fs::path portFile = portDir_ / "port";
+  process_ = std::make_unique<testsupport::ChildProcess>(
+      std::vector<std::string>{"/usr/bin/python3", CORVO_FTP_SERVER_SCRIPT, "0", root.string(), "tavrel",
+                               kFtpPassword, "0", portFile.string()});
+  // The file appears, complete, once the server listens.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(portFile) && process_->Running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (fs::exists(portFile)) port_ = std::stoi(testsupport::ReadFile(portFile));
+}
+
 void WindowSite::SetUpTestSuite() {
   g_databases = std::make_unique<testsupport::TempDir>();
-  dbtest::CreateDatabase(CentralDatabase(), 1,
-                         {"create table principal (senha_ftp varchar(60), senha_ftp2 varchar(60))",
-                          "insert into principal values ('" + Scramble(kFtpPassword, 4) + "', '" +
-                              Scramble("other-password", 2) + "')",
-                          "create table scripts (programa varchar(20) not null, versao varchar(10) not null,"
-                          " texto blob sub_type 1 not null, liberado char(1), data date)"});
+  dbtest::CreateDatabase(
+      CentralDatabase(), 1,
+      {"create table principal (senha_ftp varchar(60), senha_ftp2 varchar(60))",
+       "insert into principal values ('" + Scramble(kFtpPassword, 4) + "', '" +
+           Scramble("other-password", 2) + "')",
+       "create table scripts (programa varchar(20) not null, versao varchar(10) not null,"
+       " texto blob sub_type 1 not null, liberado char(1), data date)",
+       "grant select on principal to CORVOCENTRAL", "grant select on scripts to CORVOCENTRAL"});
   dbtest::CreateDatabase(LocalDatabase(), 1,
                          {"create table versao (versao varchar(10))", "insert into versao values ('1')"});
 }
@@ -97,6 +113,10 @@ void WindowSite::RunMainWindow(Tfrmcorvoupdate& window, int tag) {
   recorder_.MessageLoopTimeoutMs = 10000;
   ui::Ui().RunMessageLoop(window);
   ui::SetMainForm(nullptr);
+}
+
+void WindowSite::WriteSettings(int port) {
+  testsupport::WriteFile(site_ / "atualiza.cfg", "127.0.0.1\r\n" + std::to_string(port) + "\r\nTRUE\r\n");
 }
 
 std::vector<QString> WindowSite::MessageTexts() const {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ namespace windowtest {
 inline const char* kFtpPassword = "s3cret-ftp";
 // The site alias that Sys_Info.INI names.
 inline const char* kAlias = "LOJATESTE";
+
+// pyftpdlib serving `root` to tavrel / kFtpPassword on 127.0.0.1, on a port
+// the system chose and the server reported; stopped by its process id.
+class PyFtpServer {
+ public:
+  explicit PyFtpServer(const std::filesystem::path& root);
+  // 0 when the server did not report its port in time.
+  int Port() const { return port_; }
+
+ private:
+  testsupport::TempDir portDir_;
+  std::unique_ptr<testsupport::ChildProcess> process_;
+  int port_ = 0;
+};
 
 class WindowSite : public ::testing::Test {
  protected:
@@ -47,6 +62,8 @@ class WindowSite : public ::testing::Test {
   void RunMainWindow(Tfrmcorvoupdate& window, int tag = 1);
 
   std::vector<QString> MessageTexts() const;
+  // atualiza.cfg for the FTP server on 127.0.0.1:`port`, passive mode.
+  void WriteSettings(int port);
 
   testsupport::TempDir site_;
   testsupport::TempDir system_;
