@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <functional>
 #include <random>
 
 #include "scripts/DataAccessWindow.h"
@@ -139,34 +140,83 @@ TEST_F(UpdateWindowRunTest, ErrorTheRunDoesNotHandleGoesToTheGeneralHandlerAndLe
   EXPECT_TRUE(recorder_.exits.empty());
 }
 
-TEST_F(UpdateWindowRunTest, SairDuringATransferEndsTheRunAndClosesTheWindow) {
+// "&Sair" or the close box, taken while a work event processes pending
+// events: the transfer fails, the run ends, the window closes after it, and
+// nothing is freed under the running transfer.
+TEST_F(UpdateWindowRunTest, LeavingDuringATransferEndsTheRunAndClosesTheWindow) {
   testsupport::WriteFile(server_ / "Tarmelo" / "grande.bin", Bytes(8 * 1024 * 1024, 2));
-  testsupport::WriteFile(site_ / "grande.bin", "old contents");
   PyFtpServer ftp(server_.path());
   ASSERT_NE(ftp.Port(), 0);
   WriteSettings(ftp.Port());
-  Tfrmcorvoupdate window;
-  bool clickedInsideATransfer = false, stillVisibleAfterClick = false;
-  recorder_.on_message_loop = [&](ui::Form&) {
-    // Taken by the first work event's processing of pending events (the
-    // listing is too short to bring one).
-    QTimer::singleShot(0, &window, [&] {
-      clickedInsideATransfer = window.ftpupdate.DataChannel() != nullptr;
-      window.Button3->click();
-      stillVisibleAfterClick = window.isVisible();  // closing waits for the run
-    });
-    window.Button1->click();
+  const struct {
+    const char* name;
+    std::function<void(Tfrmcorvoupdate&)> leave;
+  } cases[] = {
+      {"Sair", [](Tfrmcorvoupdate& w) { w.Button3->click(); }},
+      {"close box", [](Tfrmcorvoupdate& w) { w.close(); }},
   };
-  RunMainWindow(window);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteFile(site_ / "grande.bin", "old contents");
+    fs::remove(site_ / "dados.bin");
+    recorder_.messages.clear();
+    recorder_.loop_timeouts = 0;
+    Tfrmcorvoupdate window;
+    bool clickedInsideATransfer = false, stillVisibleAfterClick = false;
+    recorder_.on_message_loop = [&](ui::Form&) {
+      // Taken by the first work event's processing of pending events (the
+      // listing is too short to bring one).
+      QTimer::singleShot(0, &window, [&] {
+        clickedInsideATransfer = window.ftpupdate.DataChannel() != nullptr;
+        c.leave(window);
+        stillVisibleAfterClick = window.isVisible();  // closing waits for the run
+      });
+      window.Button1->click();
+    };
+    RunMainWindow(window);
 
-  EXPECT_TRUE(clickedInsideATransfer);
-  EXPECT_TRUE(stillVisibleAfterClick);
-  EXPECT_EQ(recorder_.loop_timeouts, 0);  // the window closed and ended the loop
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{});  // no per-file or general error box
-  EXPECT_FALSE(window.ftpupdate.IsConnected());
-  EXPECT_EQ(testsupport::ReadFile(site_ / "grande.bin"), "old contents");  // the old file is kept whole
-  EXPECT_EQ(aguarde, nullptr);
+    EXPECT_TRUE(clickedInsideATransfer);
+    EXPECT_TRUE(stillVisibleAfterClick);
+    EXPECT_EQ(recorder_.loop_timeouts, 0);  // the window closed and ended the loop
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{});  // no per-file or general error box
+    EXPECT_FALSE(window.ftpupdate.IsConnected());
+    EXPECT_EQ(testsupport::ReadFile(site_ / "grande.bin"), "old contents");  // the old file is kept whole
+    EXPECT_EQ(aguarde, nullptr);
+  }
+}
+
+TEST_F(UpdateWindowRunTest, ProgressHandlersFillTheLabelsAndTheDisconnectionResetsTheGauge) {
+  Tfrmcorvoupdate window;
+  window.ExpectedSize = 3072000;
+  window.ftpupdateWorkBegin(&window.ftpupdate, wmRead, 0);
+  window.ftpupdateWork(&window.ftpupdate, wmRead, 1536000);
+  EXPECT_EQ(window.Gauge1->Progress(), 50);
+  EXPECT_TRUE(window.lblcontador->text().startsWith(QStringLiteral("Transferidos: 1")));
+  EXPECT_TRUE(window.lblstatus->text().startsWith(QStringLiteral("Taxa de Transferencia: ")));
+  window.ftpupdateWorkEnd(&window.ftpupdate, wmRead);
+  EXPECT_EQ(window.lblstatus->text(), QStringLiteral("Download!!"));
+
+  // Before the first size query of the window's life the expected size is 0:
+  // the listing's work events leave the gauge at 0 instead of failing.
+  window.ExpectedSize = 0;
+  window.ftpupdateWorkBegin(&window.ftpupdate, wmRead, 0);
+  window.ftpupdateWork(&window.ftpupdate, wmRead, 65536);
+  EXPECT_EQ(window.Gauge1->Progress(), 0);
+
+  window.Gauge1->SetProgress(70);
+  window.Gauge1->SetMaxValue(200);
+  window.Gauge1->SetForeColor(Qt::red);
+  window.ProgressBar1->show();
+  window.ftpupdateStatus(&window.ftpupdate, hsDisconnected, "Disconnected.");
+  EXPECT_EQ(window.StatusBar1->PanelText(0), QStringLiteral("Desconectado!"));
+  EXPECT_EQ(window.Gauge1->Progress(), 0);
+  EXPECT_EQ(window.Gauge1->MaxValue(), 100);
+  EXPECT_EQ(window.Gauge1->ForeColor(), QColor(Qt::yellow));
+  EXPECT_TRUE(window.ProgressBar1->isHidden());
+  EXPECT_FALSE(window.Gauge1->isHidden());
+  window.ftpupdateStatus(&window.ftpupdate, hsStatusText, "Free text");
+  EXPECT_EQ(window.StatusBar1->PanelText(0), QStringLiteral("Free text"));
 }
 
 }  // namespace
