@@ -36,8 +36,8 @@ class UpdateWindowRunTest : public WindowSite {
 };
 
 TEST_F(UpdateWindowRunTest, RunFetchesWhatDiffersEndsInSuccessAndStartsTheSynchronization) {
-  PyFtpServer ftp(server_.path());
-  ASSERT_NE(ftp.Port(), 0);
+  testsupport::PyFtpServer ftp(server_.path(), "tavrel", kFtpPassword, /*localTimes=*/true);
+  ASSERT_TRUE(ftp.Ready());
   WriteSettings(ftp.Port());
   Tfrmcorvoupdate window;
   QString verdict, counter, status;
@@ -73,8 +73,8 @@ TEST_F(UpdateWindowRunTest, RunFetchesWhatDiffersEndsInSuccessAndStartsTheSynchr
 }
 
 TEST_F(UpdateWindowRunTest, AtualizarWhileConnectedOnlySaysSoAndSairDisconnects) {
-  PyFtpServer ftp(server_.path());
-  ASSERT_NE(ftp.Port(), 0);
+  testsupport::PyFtpServer ftp(server_.path(), "tavrel", kFtpPassword, /*localTimes=*/true);
+  ASSERT_TRUE(ftp.Ready());
   Tfrmcorvoupdate window;
   bool connectedAfterSair = true;
   recorder_.on_message_loop = [&](ui::Form&) {
@@ -145,8 +145,8 @@ TEST_F(UpdateWindowRunTest, ErrorTheRunDoesNotHandleGoesToTheGeneralHandlerAndLe
 // nothing is freed under the running transfer.
 TEST_F(UpdateWindowRunTest, LeavingDuringATransferEndsTheRunAndClosesTheWindow) {
   testsupport::WriteFile(server_ / "Tarmelo" / "grande.bin", Bytes(8 * 1024 * 1024, 2));
-  PyFtpServer ftp(server_.path());
-  ASSERT_NE(ftp.Port(), 0);
+  testsupport::PyFtpServer ftp(server_.path(), "tavrel", kFtpPassword, /*localTimes=*/true);
+  ASSERT_TRUE(ftp.Ready());
   WriteSettings(ftp.Port());
   const struct {
     const char* name;

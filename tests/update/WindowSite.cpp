@@ -1,8 +1,6 @@
 #include "tests/update/WindowSite.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "app/ConfirmationWindow.h"
 #include "platform/Shell.h"
@@ -36,18 +34,6 @@ std::string Escaped(const std::string& text) {
 }
 
 }  // namespace
-
-PyFtpServer::PyFtpServer(const fs::path& root) {
-  const fs::path portFile = portDir_ / "port";
-  process_ = std::make_unique<testsupport::ChildProcess>(
-      std::vector<std::string>{"/usr/bin/python3", CORVO_FTP_SERVER_SCRIPT, "0", root.string(), "tavrel",
-                               kFtpPassword, "0", portFile.string()});
-  // The file appears, complete, once the server listens.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(portFile) && process_->Running() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (fs::exists(portFile)) port_ = std::stoi(testsupport::ReadFile(portFile));
-}
 
 void WindowSite::SetUpTestSuite() {
   g_databases = std::make_unique<testsupport::TempDir>();

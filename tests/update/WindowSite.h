@@ -10,11 +10,11 @@
 
 #include <QString>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/UiRecorder.h"
+#include "tests/support/PyFtpServer.h"
 #include "tests/support/TestSupport.h"
 
 class Tfrmcorvoupdate;
@@ -25,20 +25,6 @@ namespace windowtest {
 inline const char* kFtpPassword = "s3cret-ftp";
 // The site alias that Sys_Info.INI names.
 inline const char* kAlias = "LOJATESTE";
-
-// pyftpdlib serving `root` to tavrel / kFtpPassword on 127.0.0.1, on a port
-// the system chose and the server reported; stopped by its process id.
-class PyFtpServer {
- public:
-  explicit PyFtpServer(const std::filesystem::path& root);
-  // 0 when the server did not report its port in time.
-  int Port() const { return port_; }
-
- private:
-  testsupport::TempDir portDir_;
-  std::unique_ptr<testsupport::ChildProcess> process_;
-  int port_ = 0;
-};
 
 class WindowSite : public ::testing::Test {
  protected:
