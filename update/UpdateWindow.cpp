@@ -21,6 +21,13 @@ Tfrmcorvoupdate* frmcorvoupdate = nullptr;
 
 namespace {
 
+// Raised by a work or idle event once the operator asked to leave: the read
+// under way fails with it and the run ends.
+class ERunCancelled : public std::runtime_error {
+ public:
+  ERunCancelled() : std::runtime_error("Update cancelled by the operator.") {}
+};
+
 const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0), kGreen(0, 128, 0);
 
 constexpr const char* kExecutableName = "Doviru_Mirtel.exe";
@@ -147,6 +154,11 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
     ftpupdateWork(sender, mode, count);
   };
   ftpupdate.OnWorkEnd = [this](TIdComponent* sender, TWorkMode mode) { ftpupdateWorkEnd(sender, mode); };
+  // While the server is silent the window stays alive, and "&Sair" ends the wait.
+  ftpupdate.OnIdle = [this](TIdComponent* sender) {
+    ui::Ui().ProcessMessages();
+    StopIfLeaving(sender);
+  };
 }
 
 Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete Confirmation; }
@@ -304,17 +316,6 @@ void Tfrmcorvoupdate::AddAliasItem(const std::string& alias, bool checked) {
 
 // ---- The update run -------------------------------------------------------
 
-namespace {
-
-// Raised by a work event once the operator asked to leave: the transfer under
-// way fails with it and the run ends.
-class ERunCancelled : public std::runtime_error {
- public:
-  ERunCancelled() : std::runtime_error("Update cancelled by the operator.") {}
-};
-
-}  // namespace
-
 void Tfrmcorvoupdate::batualizarClick(QObject*) {
   if (running_) return;  // a click that slipped in while the run processed events
   if (ftpupdate.IsConnected()) {
@@ -405,7 +406,17 @@ void Tfrmcorvoupdate::ftpupdateWorkBegin(TIdComponent*, TWorkMode, int64_t) {
   lastPump_.invalidate();  // the first event of a transfer shows at once
 }
 
-void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
+void Tfrmcorvoupdate::StopIfLeaving(TIdComponent* sender) {
+  if (!closeRequested_) return;
+  // The event comes from inside a read. A data connection's event may close
+  // the control connection, which no one is reading then, so that the rest of
+  // the run fails at once; the reading connection itself is closed by the
+  // failing read, never freed under it.
+  if (sender != &ftpupdate) ftpupdate.Disconnect();
+  throw ERunCancelled();
+}
+
+void Tfrmcorvoupdate::ftpupdateWork(TIdComponent* sender, TWorkMode, int64_t count) {
   const WorkTexts texts = Transfer.Work(count, ExpectedSize, DateTime::Now(), platform::UserFormatSettings());
   lblcontador->setText(ui::FromNative(texts.Counter));
   lblstatus->setText(ui::FromNative(texts.Status));
@@ -415,12 +426,7 @@ void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
     ui::Ui().ProcessMessages();
     lastPump_.start();
   }
-  if (closeRequested_) {
-    // Only the control connection is closed here; the data connection under
-    // this event is closed by the failing transfer itself.
-    ftpupdate.Disconnect();
-    throw ERunCancelled();
-  }
+  StopIfLeaving(sender);
   Gauge1->SetProgress(texts.Gauge);
 }
 
@@ -467,6 +473,7 @@ void Tfrmcorvoupdate::FileFailed(const std::string& message) {
 }
 
 void Tfrmcorvoupdate::ConnectFailed(const std::string& message) {
+  if (closeRequested_) return;  // the operator left while the server kept silent
   ui::ShowMessage(ui::FromNative(message));
   // The program ends here: the databases are detached first, so that the
   // engine is not left with open attachments.

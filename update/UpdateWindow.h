@@ -140,6 +140,8 @@ class Tfrmcorvoupdate : public ui::Form, public UpdateRunObserver {
   // The central table's scrambled FTP password (column senha_ftp or senha_ftp2).
   std::string ReadScrambledPassword(const std::string& column);
   void ResetGauge();
+  // Once "&Sair" was pressed during the run: ends the read under way (see .cpp).
+  void StopIfLeaving(TIdComponent* sender);
 
   std::string siteFile_;         // the site file the check found
   bool running_ = false;         // a run is under way

@@ -130,6 +130,9 @@ void TIdFTP::CopyDataChannelSettings(TIdTCPConnection& channel) const {
   channel.OnWorkBegin = OnWorkBegin;
   channel.OnWork = OnWork;
   channel.OnWorkEnd = OnWorkEnd;
+  channel.OnIdle = OnIdle;
+  channel.IdleInterval = IdleInterval;
+  channel.SilenceTimeout = SilenceTimeout;
 }
 
 void TIdFTP::TransferPassive(const std::string& command, TIdStream& destination, bool resume) {

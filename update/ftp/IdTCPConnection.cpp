@@ -45,14 +45,37 @@ void TIdTCPConnection::CheckForDisconnect(bool raise) {
   }
 }
 
+void TIdTCPConnection::WaitForInput() {
+  const int slice = IdleInterval > 0 ? IdleInterval : 100;
+  int silent = 0;
+  for (;;) {
+    if (!SocketOpen()) throw EIdNotConnected();
+    const int wait = SilenceTimeout > 0 ? std::min(slice, SilenceTimeout - silent) : slice;
+    bool ready = false;
+    CheckSocketError(ioHandler_->Binding().WaitReadable(wait, ready));
+    if (ready) return;
+    silent += wait;
+    if (SilenceTimeout > 0 && silent >= SilenceTimeout) throw EIdSocketError(net::kErrTimedOut);
+    if (!OnIdle) continue;
+    try {
+      OnIdle(this);
+    } catch (...) {
+      if (ioHandler_) ioHandler_->Close();
+      throw;
+    }
+  }
+}
+
 size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   if (!SocketOpen()) throw EIdNotConnected();
-  net::Socket& socket = ioHandler_->Binding();
   if (ReadTimeout > 0) {
     bool ready = false;
-    CheckSocketError(socket.WaitReadable(ReadTimeout, ready));
+    CheckSocketError(ioHandler_->Binding().WaitReadable(ReadTimeout, ready));
     if (!ready) throw EIdReadTimeout();
+  } else if (OnIdle || SilenceTimeout > 0) {
+    WaitForInput();
   }
+  net::Socket& socket = ioHandler_->Binding();
   const size_t block = limit > 0 ? std::min(limit, BlockSize()) : BlockSize();
   char* into = ReserveTail(block);
   size_t received = 0;

@@ -25,7 +25,17 @@ class TIdTCPConnection : public TIdComponent {
 
   TIdRFCReply LastReply;
 
-  int ReadTimeout = 0;  // milliseconds; 0 waits without limit
+  int ReadTimeout = 0;  // milliseconds; 0 waits for a silent peer as below
+  // While a read with ReadTimeout 0 waits for bytes, OnIdle is called about
+  // every IdleInterval milliseconds, so that the window can process its events
+  // (and "&Sair" works) while a silent server keeps it waiting. An error that
+  // OnIdle raises closes the socket (a half-read reply cannot be resumed) and
+  // passes to the reader. A wait that receives nothing for SilenceTimeout
+  // milliseconds (0: none) fails with socket error 10060, as a time-out; a
+  // server that never answers would otherwise freeze the program for ever.
+  TIdNotifyEvent OnIdle;
+  int IdleInterval = 100;
+  int SilenceTimeout = 120000;
   TIdMaxLineAction MaxLineAction = maException;
   int MaxLineLength = 16384;
   int RecvBufferSize = 32768;
@@ -80,6 +90,9 @@ class TIdTCPConnection : public TIdComponent {
   // Waits for and appends one receive of at most `limit` bytes (0: the block
   // size) to the buffer; 0 means the peer closed.
   size_t ReadFromStack(size_t limit = 0);
+  // Waits until bytes (or the peer's close) can be read: the OnIdle and
+  // SilenceTimeout rules above.
+  void WaitForInput();
   // Takes in, without waiting, what has already arrived.
   void ReadPendingWithoutWaiting();
   char* ReserveTail(size_t bytes);
