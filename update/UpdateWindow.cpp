@@ -273,9 +273,11 @@ void Tfrmcorvoupdate::FormShow() {
     return aliases;
   };
 
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
-    const std::string path = GetAliasParam(alias, "SERVER NAME");
-    const QString shownAlias = ui::FromNative(alias);
+  // Each alias of the list, as read (the items show it converted); there is one.
+  const std::vector<std::string> aliases{alias};
+  for (size_t i = 0; i < aliases.size(); ++i) {
+    const std::string path = GetAliasParam(aliases[i], "SERVER NAME");
+    const QString shownAlias = ui::FromNative(aliases[i]);
     if (path.empty()) {
       FailCheck(QString::fromUtf8("Alias ") + shownAlias + QString::fromUtf8(" do BDE não encontrado."));
       return;
@@ -299,7 +301,7 @@ void Tfrmcorvoupdate::FormShow() {
       return;
     }
     aguarde->IBDatabase1.Close();
-    CheckListBox1->item(i)->setCheckState(Qt::Checked);
+    CheckListBox1->item(static_cast<int>(i))->setCheckState(Qt::Checked);
   }
 
   // The site passed; the central connection stays open for the run.
