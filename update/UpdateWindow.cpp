@@ -424,7 +424,7 @@ void Tfrmcorvoupdate::ftpupdateWork(TIdComponent* sender, TWorkMode, int64_t cou
   lblstatus->setText(ui::FromNative(texts.Status));
   // A work event comes with every 32 KiB block; processing events for each
   // one would cost a fast download more than the transfer itself.
-  if (!lastPump_.isValid() || lastPump_.elapsed() >= kPumpIntervalMs) {
+  if (!lastPump_.isValid() || lastPump_.elapsed() >= PumpIntervalMs) {
     ui::Ui().ProcessMessages();
     lastPump_.start();
   }
