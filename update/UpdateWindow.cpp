@@ -155,9 +155,9 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
   };
   ftpupdate.OnWorkEnd = [this](TIdComponent* sender, TWorkMode mode) { ftpupdateWorkEnd(sender, mode); };
   // While the server is silent the window stays alive, and "&Sair" ends the wait.
-  ftpupdate.OnIdle = [this](TIdComponent* sender) {
+  ftpupdate.OnWaiting = [this](TIdComponent*) {
     ui::Ui().ProcessMessages();
-    StopIfLeaving(sender);
+    StopIfLeaving();
   };
 }
 
@@ -408,17 +408,16 @@ void Tfrmcorvoupdate::ftpupdateWorkBegin(TIdComponent*, TWorkMode, int64_t) {
   lastPump_.invalidate();  // the first event of a transfer shows at once
 }
 
-void Tfrmcorvoupdate::StopIfLeaving(TIdComponent* sender) {
+void Tfrmcorvoupdate::StopIfLeaving() {
   if (!closeRequested_) return;
-  // The event comes from inside a read. A data connection's event may close
-  // the control connection, which no one is reading then, so that the rest of
-  // the run fails at once; the reading connection itself is closed by the
-  // failing read, never freed under it.
-  if (sender != &ftpupdate) ftpupdate.Disconnect();
+  // The event comes from inside a read, of the control or of a data
+  // connection; both may close the control connection there, and the rest of
+  // the run then fails at once. The read under way ends with the error.
+  ftpupdate.Disconnect();
   throw ERunCancelled();
 }
 
-void Tfrmcorvoupdate::ftpupdateWork(TIdComponent* sender, TWorkMode, int64_t count) {
+void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
   const WorkTexts texts = Transfer.Work(count, ExpectedSize, DateTime::Now(), platform::UserFormatSettings());
   lblcontador->setText(ui::FromNative(texts.Counter));
   lblstatus->setText(ui::FromNative(texts.Status));
@@ -428,7 +427,7 @@ void Tfrmcorvoupdate::ftpupdateWork(TIdComponent* sender, TWorkMode, int64_t cou
     ui::Ui().ProcessMessages();
     lastPump_.start();
   }
-  StopIfLeaving(sender);
+  StopIfLeaving();
   Gauge1->SetProgress(texts.Gauge);
 }
 

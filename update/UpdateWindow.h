@@ -142,7 +142,7 @@ class Tfrmcorvoupdate : public ui::Form, public UpdateRunObserver {
   std::string ReadScrambledPassword(const std::string& column);
   void ResetGauge();
   // Once "&Sair" was pressed during the run: ends the read under way (see .cpp).
-  void StopIfLeaving(TIdComponent* sender);
+  void StopIfLeaving();
 
   std::string siteFile_;         // the site file the check found
   bool running_ = false;         // a run is under way

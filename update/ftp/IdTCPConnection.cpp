@@ -1,6 +1,7 @@
 #include "update/ftp/IdTCPConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -45,37 +46,21 @@ void TIdTCPConnection::CheckForDisconnect(bool raise) {
   }
 }
 
-void TIdTCPConnection::WaitForInput() {
-  const int slice = IdleInterval > 0 ? IdleInterval : 100;
-  int silent = 0;
-  for (;;) {
-    if (!SocketOpen()) throw EIdNotConnected();
-    const int wait = SilenceTimeout > 0 ? std::min(slice, SilenceTimeout - silent) : slice;
-    bool ready = false;
-    CheckSocketError(ioHandler_->Binding().WaitReadable(wait, ready));
-    if (ready) return;
-    silent += wait;
-    if (SilenceTimeout > 0 && silent >= SilenceTimeout) throw EIdSocketError(net::kErrTimedOut);
-    if (!OnIdle) continue;
-    try {
-      OnIdle(this);
-    } catch (...) {
-      if (ioHandler_) ioHandler_->Close();
-      throw;
-    }
-  }
-}
-
 size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   if (!SocketOpen()) throw EIdNotConnected();
+  net::Socket& socket = ioHandler_->Binding();
   if (ReadTimeout > 0) {
     bool ready = false;
-    CheckSocketError(ioHandler_->Binding().WaitReadable(ReadTimeout, ready));
+    CheckSocketError(socket.WaitReadable(ReadTimeout, ready));
     if (!ready) throw EIdReadTimeout();
-  } else if (OnIdle || SilenceTimeout > 0) {
-    WaitForInput();
+  } else {
+    WaitWhileIdle([this](int sliceMs) {
+      if (!SocketOpen()) throw EIdNotConnected();
+      bool ready = false;
+      CheckSocketError(ioHandler_->Binding().WaitReadable(sliceMs, ready));
+      return ready;
+    });
   }
-  net::Socket& socket = ioHandler_->Binding();
   const size_t block = limit > 0 ? std::min(limit, BlockSize()) : BlockSize();
   char* into = ReserveTail(block);
   size_t received = 0;
@@ -96,6 +81,18 @@ size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   }
   tail_ += received;
   return received;
+}
+
+void TIdTCPConnection::WaitWhileIdle(const std::function<bool(int sliceMs)>& ready) {
+  constexpr int kSliceMs = 100;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (ready(kSliceMs)) return;
+    if (OnWaiting) OnWaiting(this);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (IdleTimeout > 0 && waited >= std::chrono::milliseconds(IdleTimeout))
+      throw EIdSocketError(net::kErrTimedOut);
+  }
 }
 
 void TIdTCPConnection::ReadPendingWithoutWaiting() {

@@ -7,6 +7,7 @@
 // descendant on failure (IdException.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,17 +26,15 @@ class TIdTCPConnection : public TIdComponent {
 
   TIdRFCReply LastReply;
 
-  int ReadTimeout = 0;  // milliseconds; 0 waits for a silent peer as below
-  // While a read with ReadTimeout 0 waits for bytes, OnIdle is called about
-  // every IdleInterval milliseconds, so that the window can process its events
-  // (and "&Sair" works) while a silent server keeps it waiting. An error that
-  // OnIdle raises closes the socket (a half-read reply cannot be resumed) and
-  // passes to the reader. A wait that receives nothing for SilenceTimeout
-  // milliseconds (0: none) fails with socket error 10060, as a time-out; a
-  // server that never answers would otherwise freeze the program for ever.
-  TIdNotifyEvent OnIdle;
-  int IdleInterval = 100;
-  int SilenceTimeout = 120000;
+  int ReadTimeout = 0;  // milliseconds; 0 waits without limit
+  // With ReadTimeout 0: how long, in milliseconds, a wait for bytes may see
+  // nothing at all before it fails with socket error 10060 (0: no limit). A
+  // server that goes silent must not hold the program for ever.
+  int IdleTimeout = 120000;
+  // Called about every 100 ms while a wait for bytes (or, in active mode, for
+  // the server's data connection) sees nothing, so the window can process
+  // its pending events. It may disconnect; the wait then raises EIdNotConnected.
+  TIdNotifyEvent OnWaiting;
   TIdMaxLineAction MaxLineAction = maException;
   int MaxLineLength = 16384;
   int RecvBufferSize = 32768;
@@ -80,6 +79,10 @@ class TIdTCPConnection : public TIdComponent {
   // A close seen by an earlier read closes the socket and raises hsDisconnected;
   // with `raise` a closed or unopened connection then raises.
   void CheckForDisconnect(bool raise);
+  // Waits until `ready(sliceMs)` (a wait of at most sliceMs) reports true,
+  // calling OnWaiting between the slices; raises EIdSocketError(10060) once
+  // IdleTimeout has passed.
+  void WaitWhileIdle(const std::function<bool(int sliceMs)>& ready);
 
  private:
   std::vector<char> buffer_;
@@ -90,9 +93,6 @@ class TIdTCPConnection : public TIdComponent {
   // Waits for and appends one receive of at most `limit` bytes (0: the block
   // size) to the buffer; 0 means the peer closed.
   size_t ReadFromStack(size_t limit = 0);
-  // Waits until bytes (or the peer's close) can be read: the OnIdle and
-  // SilenceTimeout rules above.
-  void WaitForInput();
   // Takes in, without waiting, what has already arrived.
   void ReadPendingWithoutWaiting();
   char* ReserveTail(size_t bytes);
