@@ -1,20 +1,38 @@
 #include "update/UpdateWindow.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
+#include <stdexcept>
 
-#include "app/ConfirmationWindow.h"
+#include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
-#include "update/Glyphs.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/UiText.h"
+#include "scripts/AliasParam.h"
+#include "scripts/DataAccessWindow.h"
+#include "update/Glyphs.h"
+#include "update/SiteFiles.h"
 
 Tfrmcorvoupdate* frmcorvoupdate = nullptr;
 
 namespace {
 
-const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0);
+// Raised by a work or idle event once the operator asked to leave: the read
+// under way fails with it and the run ends.
+class ERunCancelled : public std::runtime_error {
+ public:
+  ERunCancelled() : std::runtime_error("Update cancelled by the operator.") {}
+};
+
+const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0), kGreen(0, 128, 0);
+
+constexpr const char* kExecutableName = "Doviru_Mirtel.exe";
+// Where an operator without WinRAR is sent to fetch it.
+constexpr const char* kWinRarDownloadAddress = "http://www.quorvan.com.br/winrar.exe";
 
 }  // namespace
 
@@ -116,9 +134,34 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
 
   Timer2 = new ui::Timer(this, 100);
   Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
+
+  connect(Button1, &QPushButton::clicked, this, ui::Guarded([this] { batualizarClick(Button1); }));
+  connect(Button3, &QPushButton::clicked, this, ui::Guarded([this] { bfecharClick(Button3); }));
+
+  ftpupdate.Passive = true;
+  ftpupdate.ReadTimeout = 0;
+  ftpupdate.MaxLineAction = maException;
+  ftpupdate.ProxySettings.ProxyType = fpcmNone;
+  // The handlers run inside the client's calls; what they let through fails
+  // the transfer, as any transfer error does.
+  ftpupdate.OnStatus = [this](TIdComponent* sender, TIdStatus status, const std::string& text) {
+    ftpupdateStatus(sender, status, text);
+  };
+  ftpupdate.OnWorkBegin = [this](TIdComponent* sender, TWorkMode mode, int64_t countMax) {
+    ftpupdateWorkBegin(sender, mode, countMax);
+  };
+  ftpupdate.OnWork = [this](TIdComponent* sender, TWorkMode mode, int64_t count) {
+    ftpupdateWork(sender, mode, count);
+  };
+  ftpupdate.OnWorkEnd = [this](TIdComponent* sender, TWorkMode mode) { ftpupdateWorkEnd(sender, mode); };
+  // While the server is silent the window stays alive, and "&Sair" ends the wait.
+  ftpupdate.OnWaiting = [this](TIdComponent*) {
+    ui::Ui().ProcessMessages();
+    StopIfLeaving();
+  };
 }
 
-Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete DataAccessWindow.data(); }
+Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete Confirmation; }
 
 QColor Tfrmcorvoupdate::Label9Color() const { return Label9->palette().color(QPalette::WindowText); }
 
@@ -129,13 +172,26 @@ void Tfrmcorvoupdate::Timer2Timer(QObject*) {
   Close();
 }
 
+void Tfrmcorvoupdate::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  ui::Form::closeEvent(event);
+}
+
 void Tfrmcorvoupdate::FormClose() {
-  delete DataAccessWindow.data();
-  DataAccessWindow = nullptr;
+  delete aguarde;  // its destructor clears the slot
+}
+
+void Tfrmcorvoupdate::FailCheck(const QString& message) {
+  ui::ShowMessage(message);
+  Timer2->SetEnabled(true);
 }
 
 void Tfrmcorvoupdate::FormShow() {
-  const bool confirmed = Form1 && Form1->Tag != 0;
+  const bool confirmed = Confirmation && Confirmation->Tag == 1;
 
   // Without the Program Files folder nothing can be checked: say why and
   // close, rather than leave a window open that cannot run an update. An
@@ -153,6 +209,294 @@ void Tfrmcorvoupdate::FormShow() {
     Timer2->SetEnabled(true);
     return;
   }
-  delete Form1;
-  Form1 = nullptr;
+  delete Confirmation;
+  Confirmation = nullptr;
+
+  // WinRAR: under the Program Files folder, or under the same folder without
+  // its bracketed part ("C:\Program Files (x86)" -> "C:\Program Files").
+  WinRarBase = FindWinRarBase(WinRarBase);
+  if (!platform::FileExists(WinRarPath(WinRarBase))) {
+    ui::ShowMessage(QString::fromUtf8("Arquivo ") + ui::FromNative(WinRarBase) +
+                    QString::fromUtf8("\\winrar\\winrar.exe não encontrado.\r"
+                                      "Favor fazer a instalação do Winrar Primeiro. "
+                                      "Voce será redirecionado para o download."));
+    platform::ShellOpen(kWinRarDownloadAddress);
+    Timer2->SetEnabled(true);
+    return;
+  }
+
+  ExpectedSize = 0;
+
+  if (!platform::FileExists(kExecutableName)) {
+    Button1->setEnabled(false);
+    FailCheck(QString::fromUtf8(
+        "Arquivo Doviru_Mirtel.exe não encontrado nesta pasta que você executou o atualiza_tarmelo.exe"));
+    return;
+  }
+
+  siteFile_ = SiteFileName();
+  const std::string& siteFile = siteFile_;
+  if (!platform::FileExists(siteFile)) {
+    Button1->setEnabled(false);
+    FailCheck(QString::fromUtf8("Arquivo ") + ui::FromNative(siteFile) +
+              QString::fromUtf8(" não encontrado nesta pasta que você executou o atualiza_tarmelo.exe"));
+    return;
+  }
+
+  Label9->setText(QString::fromUtf8(kExecutableName) + QString::fromUtf8(" - Será atualizado"));
+  SetLabel9Color(kGreen);
+
+  // A site file that cannot be read leaves nothing to update with: its error
+  // is shown by the general error handler, and the window closes as after
+  // every other failed check (a run without the data-access window could not
+  // read its password).
+  std::string alias;
+  try {
+    alias = ReadSiteAlias(siteFile);
+  } catch (...) {
+    ui::HandleException(std::current_exception());
+    Timer2->SetEnabled(true);
+    return;
+  }
+
+  CheckListBox1->clear();
+  AddAliasItem(alias, false);
+
+  delete aguarde;
+  aguarde = new Taguarde(this);
+  aguarde->CheckedAliases = [this] {
+    std::vector<std::string> aliases;
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+      const QListWidgetItem* item = CheckListBox1->item(i);
+      if (item->checkState() == Qt::Checked) aliases.push_back(ui::ToAnsi(item->text()));
+    }
+    return aliases;
+  };
+
+  // Each alias of the list, as read (the items show it converted); there is one.
+  const std::vector<std::string> aliases{alias};
+  for (size_t i = 0; i < aliases.size(); ++i) {
+    const std::string path = GetAliasParam(aliases[i], "SERVER NAME");
+    const QString shownAlias = ui::FromNative(aliases[i]);
+    if (path.empty()) {
+      FailCheck(QString::fromUtf8("Alias ") + shownAlias + QString::fromUtf8(" do BDE não encontrado."));
+      return;
+    }
+    aguarde->IBDatabase1.SetDatabaseName(path);
+    try {
+      aguarde->Database1.Open();
+    } catch (...) {
+      if (aguarde->Database1.Connected()) aguarde->Database1.Close();
+      FailCheck(QString::fromUtf8("Conexão com o MYSQL da internet não localizado."));
+      return;
+    }
+    try {
+      aguarde->IBDatabase1.Open();
+    } catch (...) {
+      if (aguarde->Database1.Connected()) aguarde->Database1.Close();
+      if (aguarde->IBDatabase1.Connected()) aguarde->IBDatabase1.Close();
+      FailCheck(QString::fromUtf8("Alias ") + shownAlias +
+                QString::fromUtf8(" encontrado, mas arquivo apontado por ele ") + ui::FromNative(path) +
+                QString::fromUtf8(" não foi encontrado."));
+      return;
+    }
+    aguarde->IBDatabase1.Close();
+    CheckListBox1->item(static_cast<int>(i))->setCheckState(Qt::Checked);
+  }
+
+  // The site passed; the central connection stays open for the run.
+  CheckListBox1->clear();
+  StatusBar1->SetPanelText(0, QString::fromUtf8("Clique em Atualizar agora ou pressione <ENTER>."));
+  Button1->setFocus();
+}
+
+void Tfrmcorvoupdate::AddAliasItem(const std::string& alias, bool checked) {
+  auto* item = new QListWidgetItem(ui::FromNative(alias), CheckListBox1);
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// ---- The update run -------------------------------------------------------
+
+void Tfrmcorvoupdate::batualizarClick(QObject*) {
+  if (running_) return;  // a click that slipped in while the run processed events
+  if (ftpupdate.IsConnected()) {
+    ui::ShowMessage(QString::fromUtf8("Conectado no FTP"));
+    return;
+  }
+  Button1->setEnabled(false);
+  lblstatus->setText(QStringLiteral(" "));
+  TreeView3->clear();
+  lastRunFailed_ = true;
+
+  UpdateRunSite site;
+  site.ExecutableName = Label9->text().section(QString::fromUtf8(" - Será"), 0, 0).toStdString();
+  site.SiteChecked = Label9Color() == kGreen;
+  site.WinRarBase = WinRarBase;
+  UpdateRun run(ftpupdate, *this,
+                [this](const std::string& column) { return ReadScrambledPassword(column); });
+
+  running_ = true;
+  closeRequested_ = false;
+  try {
+    run.Run(site);
+  } catch (...) {
+    running_ = false;
+    // Leaving was asked for: the error is the cancelled run's, not news.
+    if (!closeRequested_) throw;
+  }
+  running_ = false;
+
+  if (closeRequested_) {
+    closeRequested_ = false;
+    if (ftpupdate.IsConnected()) ftpupdate.Disconnect();
+    Close();
+    return;
+  }
+  Button1->setEnabled(true);
+  if (!lastRunFailed_) StartScriptSynchronization();
+}
+
+void Tfrmcorvoupdate::bfecharClick(QObject*) {
+  if (running_) {
+    closeRequested_ = true;
+    return;
+  }
+  if (ftpupdate.IsConnected()) ftpupdate.Disconnect();
+  Close();
+}
+
+std::string Tfrmcorvoupdate::ReadScrambledPassword(const std::string& column) {
+  if (!aguarde) throw std::runtime_error("The central database is not open.");
+  TQuery& query = aguarde->Query3;
+  query.SQL().clear();
+  query.SQL().push_back("select " + column + " from principal");
+  query.Open();
+  const std::string scrambled = query.FieldByName(column).AsString();
+  query.Close();
+  return scrambled;
+}
+
+void Tfrmcorvoupdate::StartScriptSynchronization() {
+  if (!aguarde) return;
+  CheckListBox1->clear();
+  AddAliasItem(ReadSiteAlias(siteFile_), true);
+  aguarde->show();
+}
+
+void Tfrmcorvoupdate::ResetGauge() {
+  Gauge1->SetProgress(0);
+  Gauge1->SetMaxValue(100);
+  ProgressBar1->hide();
+  Gauge1->show();
+}
+
+// ---- Progress handlers ----------------------------------------------------
+
+void Tfrmcorvoupdate::ftpupdateStatus(TIdComponent*, TIdStatus status, const std::string& statusText) {
+  StatusBar1->SetPanelText(0, ui::FromNative(StatusPanelText(status, statusText)));
+  if (status == hsDisconnected) {
+    ResetGauge();
+    Gauge1->SetForeColor(Qt::yellow);
+    Gauge1->repaint();
+  }
+  repaint();
+}
+
+void Tfrmcorvoupdate::ftpupdateWorkBegin(TIdComponent*, TWorkMode, int64_t) {
+  Transfer.Begin(DateTime::Now());
+  lastPump_.invalidate();  // the first event of a transfer shows at once
+}
+
+void Tfrmcorvoupdate::StopIfLeaving() {
+  if (!closeRequested_) return;
+  // The event comes from inside a read, of the control or of a data
+  // connection; both may close the control connection there, and the rest of
+  // the run then fails at once. The read under way ends with the error.
+  ftpupdate.Disconnect();
+  throw ERunCancelled();
+}
+
+void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
+  const WorkTexts texts = Transfer.Work(count, ExpectedSize, DateTime::Now(), platform::UserFormatSettings());
+  lblcontador->setText(ui::FromNative(texts.Counter));
+  lblstatus->setText(ui::FromNative(texts.Status));
+  // A work event comes with every 32 KiB block; processing events for each
+  // one would cost a fast download more than the transfer itself.
+  if (!lastPump_.isValid() || lastPump_.elapsed() >= PumpIntervalMs) {
+    ui::Ui().ProcessMessages();
+    lastPump_.start();
+  }
+  StopIfLeaving();
+  Gauge1->SetProgress(texts.Gauge);
+}
+
+void Tfrmcorvoupdate::ftpupdateWorkEnd(TIdComponent*, TWorkMode mode) {
+  lblstatus->setText(ui::FromNative(WorkEndStatus(mode)));
+  lblcontador->setText(ui::FromNative(WorkEndCounter(ExpectedSize, platform::UserFormatSettings())));
+}
+
+// ---- What the run shows ---------------------------------------------------
+
+void Tfrmcorvoupdate::ListingReceived(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const std::string& line : lines) shown << ui::FromNative(line);
+  Memo3->setPlainText(shown.join(QLatin1Char('\n')));
+  Memo3->repaint();
+}
+
+void Tfrmcorvoupdate::TreeItemAdded(const std::string& rawLine) {
+  new QTreeWidgetItem(TreeView3, QStringList{ui::FromNative(rawLine)});
+}
+
+void Tfrmcorvoupdate::TreeItemStateChanged(int index, int stateIndex) {
+  QTreeWidgetItem* item = TreeView3->topLevelItem(index);
+  if (!item || stateIndex < 0 || stateIndex >= ImageList1.size()) return;
+  item->setIcon(0, ImageList1[stateIndex]);
+  item->setData(0, Qt::UserRole, stateIndex);
+  TreeView3->repaint();
+}
+
+int Tfrmcorvoupdate::TreeItemState(int index) const {
+  const QTreeWidgetItem* item = TreeView3->topLevelItem(index);
+  if (!item) return -1;
+  const QVariant state = item->data(0, Qt::UserRole);
+  return state.isValid() ? state.toInt() : -1;
+}
+
+void Tfrmcorvoupdate::CurrentNameChanged(const std::string& name) { Label3->setText(ui::FromNative(name)); }
+
+void Tfrmcorvoupdate::ExpectedSizeChanged(uint32_t size) { ExpectedSize = size; }
+
+void Tfrmcorvoupdate::FileFailed(const std::string& message) {
+  if (closeRequested_) return;  // the files after a cancelled transfer fail for that reason alone
+  ui::Ui().ShowMessage(QStringLiteral("Information"), ui::FromNative(message), ui::MessageIcon::Information);
+}
+
+void Tfrmcorvoupdate::ConnectFailed(const std::string& message) {
+  if (closeRequested_) return;  // the operator left while the server kept silent
+  ui::ShowMessage(ui::FromNative(message));
+  // The program ends here: the databases are detached first, so that the
+  // engine is not left with open attachments.
+  if (aguarde) {
+    if (aguarde->Database1.Connected()) aguarde->Database1.Close();
+    if (aguarde->IBDatabase1.Connected()) aguarde->IBDatabase1.Close();
+  }
+  ui::Ui().ExitProcess(2);
+}
+
+void Tfrmcorvoupdate::OperatorMessage(const std::string& message) {
+  ui::ShowMessage(ui::FromNative(message));
+}
+
+void Tfrmcorvoupdate::RunEnded() {
+  ResetGauge();
+  Gauge1->repaint();
+}
+
+void Tfrmcorvoupdate::Verdict(const std::string& text, bool withErrors) {
+  lastRunFailed_ = withErrors;
+  lblstatus->setText(ui::FromNative(text));
+  lblcontador->clear();
+  Label3->clear();
 }

@@ -20,6 +20,7 @@ class PyFtpServer {
   bool Ready() const { return ready_; }
 
  private:
+  TempDir portDir_;
   int port_ = 0;
   bool ready_ = false;
   std::unique_ptr<ChildProcess> process_;

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
 
-usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [localtime]
+usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [localtime] [port-file=FILE]
 
 Serves FOLDER read-only to USER/PASSWORD. Listings give GMT times, or local
 times with "localtime" (as the maker's Windows server does). Runs until it is
 terminated.
+PORT 0 lets the system choose the port; with port-file=FILE the port the
+server got is written to FILE (complete once the file exists), so a test needs
+no guessed free port. PASSIVE_LOW 0 lets the system choose passive ports too.
 Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
 """
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -17,9 +21,21 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    if len(sys.argv) not in (6, 7) or sys.argv[6:] not in ([], ["localtime"]):
+    if len(sys.argv) < 6:
         sys.exit(__doc__)
-    folder, user, password = sys.argv[1], sys.argv[2], sys.argv[3]
+    options = sys.argv[6:]
+    local_times = "localtime" in options
+    port_file = None
+    for option in options:
+        if option.startswith("port-file="):
+            port_file = option[len("port-file="):]
+        elif option != "localtime":
+            sys.exit(__doc__)
+    port = int(sys.argv[1])
+    folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
+    low, _, high = sys.argv[5].partition("-")
+    low = int(low)
+    high = int(high or low)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, folder, perm="elr")
@@ -28,13 +44,16 @@ def main():
         pass
 
     Handler.authorizer = authorizer
-    # No passive port range: each passive listener binds port 0.
-    Handler.passive_ports = None
+    if low:
+        Handler.passive_ports = range(low, high + 1)
     Handler.permit_foreign_addresses = False
-    Handler.use_gmt_times = sys.argv[6:] != ["localtime"]
+    Handler.use_gmt_times = not local_times
     logging.basicConfig(level=logging.WARNING)
-    server = FTPServer(("127.0.0.1", 0), Handler)
-    print(server.socket.getsockname()[1], flush=True)
+    server = FTPServer(("127.0.0.1", port), Handler)
+    if port_file:
+        with open(port_file + ".tmp", "w") as f:
+            f.write(str(server.address[1]))
+        os.rename(port_file + ".tmp", port_file)
     server.serve_forever()
 
 
