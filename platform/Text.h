@@ -23,10 +23,6 @@ std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
 bool StartsWith(std::string_view s, std::string_view prefix);
 
-// Splits a text into lines at CR LF, LF or CR, bytes kept as they are; a
-// final line break adds no empty line ("a\r\n" gives one line, "" none).
-std::vector<std::string> SplitLines(std::string_view s);
-
 // Decimal integer: optional leading blanks, optional sign, digits (or "$"/"0x"
 // followed by hex digits), nothing after. nullopt when it does not fit.
 std::optional<int32_t> TryStrToInt(std::string_view s);
