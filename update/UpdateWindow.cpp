@@ -243,7 +243,7 @@ void Tfrmcorvoupdate::FormShow() {
     return;
   }
 
-  Label9->setText(QString::fromUtf8(kExecutableName) + QString::fromUtf8(" - Será atualizado"));
+  ui::SetCaption(*Label9, QString::fromUtf8(kExecutableName) + QString::fromUtf8(" - Será atualizado"));
   SetLabel9Color(kGreen);
 
   // A site file that cannot be read leaves nothing to update with: its error
@@ -325,7 +325,7 @@ void Tfrmcorvoupdate::batualizarClick(QObject*) {
     return;
   }
   Button1->setEnabled(false);
-  lblstatus->setText(QStringLiteral(" "));
+  ui::SetCaption(*lblstatus, QStringLiteral(" "));
   TreeView3->clear();
   lastRunFailed_ = true;
 
@@ -419,8 +419,8 @@ void Tfrmcorvoupdate::StopIfLeaving() {
 
 void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
   const WorkTexts texts = Transfer.Work(count, ExpectedSize, DateTime::Now(), platform::UserFormatSettings());
-  lblcontador->setText(ui::FromNative(texts.Counter));
-  lblstatus->setText(ui::FromNative(texts.Status));
+  ui::SetCaption(*lblcontador, ui::FromNative(texts.Counter));
+  ui::SetCaption(*lblstatus, ui::FromNative(texts.Status));
   // A work event comes with every 32 KiB block; processing events for each
   // one would cost a fast download more than the transfer itself.
   if (!lastPump_.isValid() || lastPump_.elapsed() >= PumpIntervalMs) {
@@ -432,8 +432,8 @@ void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
 }
 
 void Tfrmcorvoupdate::ftpupdateWorkEnd(TIdComponent*, TWorkMode mode) {
-  lblstatus->setText(ui::FromNative(WorkEndStatus(mode)));
-  lblcontador->setText(ui::FromNative(WorkEndCounter(ExpectedSize, platform::UserFormatSettings())));
+  ui::SetCaption(*lblstatus, ui::FromNative(WorkEndStatus(mode)));
+  ui::SetCaption(*lblcontador, ui::FromNative(WorkEndCounter(ExpectedSize, platform::UserFormatSettings())));
 }
 
 // ---- What the run shows ---------------------------------------------------
@@ -464,7 +464,7 @@ int Tfrmcorvoupdate::TreeItemState(int index) const {
   return state.isValid() ? state.toInt() : -1;
 }
 
-void Tfrmcorvoupdate::CurrentNameChanged(const std::string& name) { Label3->setText(ui::FromNative(name)); }
+void Tfrmcorvoupdate::CurrentNameChanged(const std::string& name) { ui::SetCaption(*Label3, ui::FromNative(name)); }
 
 void Tfrmcorvoupdate::ExpectedSizeChanged(uint32_t size) { ExpectedSize = size; }
 
@@ -496,7 +496,7 @@ void Tfrmcorvoupdate::RunEnded() {
 
 void Tfrmcorvoupdate::Verdict(const std::string& text, bool withErrors) {
   lastRunFailed_ = withErrors;
-  lblstatus->setText(ui::FromNative(text));
+  ui::SetCaption(*lblstatus, ui::FromNative(text));
   lblcontador->clear();
   Label3->clear();
 }

@@ -60,4 +60,9 @@ QLabel* PlainLabel(QWidget* parent, QPoint topLeft, const QString& text, const Q
   return label;
 }
 
+void SetCaption(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.adjustSize();
+}
+
 }  // namespace ui

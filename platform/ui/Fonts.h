@@ -38,5 +38,8 @@ void SetBackground(QWidget& widget, const QColor& color);
 // as plain text in `font` and `color`, and taking the size of its text.
 QLabel* PlainLabel(QWidget* parent, QPoint topLeft, const QString& text, const QFont& font,
                    const QColor& color);
+// Replaces the text of such a label, which grows or shrinks with it (a label
+// keeps the size it was given, so a longer text would be cut off).
+void SetCaption(QLabel& label, const QString& text);
 
 }  // namespace ui

@@ -49,6 +49,8 @@ TEST_F(UpdateWindowCheckTest, PassingSiteAsksForTheRunWithTheCentralDatabaseOpen
   EXPECT_EQ(status, QString::fromUtf8("Clique em Atualizar agora ou pressione <ENTER>."));
   EXPECT_EQ(window.Label9->text(), QString::fromUtf8("Doviru_Mirtel.exe - Será atualizado"));
   EXPECT_EQ(window.Label9Color(), QColor(0, 128, 0));
+  // The label grew with its new text instead of cutting it off.
+  EXPECT_GE(window.Label9->width(), window.Label9->sizeHint().width());
   EXPECT_TRUE(window.Button1->isEnabled());
   EXPECT_EQ(window.Confirmation, nullptr);  // freed by the check
   EXPECT_EQ(aguarde, nullptr);              // freed when the window closed

@@ -43,11 +43,12 @@ TEST_F(UpdateWindowRunTest, RunFetchesWhatDiffersEndsInSuccessAndStartsTheSynchr
   Tfrmcorvoupdate window;
   QString verdict, counter, status;
   std::vector<int> states;
-  bool enabled = false, synchronizing = false;
+  bool enabled = false, synchronizing = false, verdictShownWhole = false;
   std::vector<std::string> checkedAliases;
   recorder_.on_message_loop = [&](ui::Form& main) {
     window.Button1->click();
     verdict = window.lblstatus->text();
+    verdictShownWhole = window.lblstatus->width() >= window.lblstatus->sizeHint().width();
     counter = window.lblcontador->text();
     status = window.StatusBar1->PanelText(0);
     for (int i = 0; i < window.TreeView3->topLevelItemCount(); ++i) states.push_back(window.TreeItemState(i));
@@ -61,6 +62,7 @@ TEST_F(UpdateWindowRunTest, RunFetchesWhatDiffersEndsInSuccessAndStartsTheSynchr
   EXPECT_EQ(MessageTexts(), std::vector<QString>{});
   EXPECT_EQ(recorder_.loop_timeouts, 0);
   EXPECT_EQ(verdict, QString::fromUtf8(kVerdictSuccess));
+  EXPECT_TRUE(verdictShownWhole);
   EXPECT_EQ(counter, QString());
   EXPECT_EQ(status, QStringLiteral("Desconectado!"));
   EXPECT_EQ(states, (std::vector<int>{1, 1}));  // both fetched and stamped
