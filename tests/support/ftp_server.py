@@ -1,11 +1,18 @@
 #!/usr/bin/python3
-"""A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
+"""A real FTP server for tests, benchmarks and the demo (pyftpdlib), on 127.0.0.1 only.
 
-usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH
+usage: ftp_server.py [--local-times] [--verbose] PORT FOLDER USER PASSWORD PASSIVE_LOW[-PASSIVE_HIGH]
 
-Serves FOLDER read-only to USER/PASSWORD. Runs until it is terminated.
+Serves FOLDER read-only to USER/PASSWORD. PORT 0 lets the system choose a free
+port, and a passive range of 0 lets it choose each data port; once the server
+listens it prints "port N" on its own line on standard output, so a caller
+that asked for port 0 learns the port without a race. --local-times lists
+modification times in local time, as the maker's Windows server does
+(pyftpdlib lists GMT by default); --verbose logs every command and transfer
+on standard error. Runs until it is terminated.
 Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
 """
+import argparse
 import logging
 import sys
 
@@ -15,25 +22,33 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    if len(sys.argv) != 6:
-        sys.exit(__doc__)
-    port = int(sys.argv[1])
-    folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
-    low, _, high = sys.argv[5].partition("-")
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("--local-times", action="store_true")
+    parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("port", type=int)
+    parser.add_argument("folder")
+    parser.add_argument("user")
+    parser.add_argument("password")
+    parser.add_argument("passive")
+    args = parser.parse_args()
+    low, _, high = args.passive.partition("-")
     low = int(low)
     high = int(high or low)
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, folder, perm="elr")
+    authorizer.add_user(args.user, args.password, args.folder, perm="elr")
 
     class Handler(FTPHandler):
         pass
 
     Handler.authorizer = authorizer
-    Handler.passive_ports = range(low, high + 1)
+    Handler.passive_ports = range(low, high + 1) if low else None
     Handler.permit_foreign_addresses = False
-    logging.basicConfig(level=logging.WARNING)
-    server = FTPServer(("127.0.0.1", port), Handler)
+    Handler.use_gmt_times = not args.local_times
+    logging.basicConfig(level=logging.INFO if args.verbose else logging.WARNING,
+                        format="%(asctime)s %(message)s")
+    server = FTPServer(("127.0.0.1", args.port), Handler)
+    print(f"port {server.address[1]}", flush=True)
     server.serve_forever()
 
 
