@@ -10,8 +10,8 @@
 #include "platform/Files.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
-#include "update/Glyphs.h"
 #include "platform/ui/UiText.h"
+#include "update/Glyphs.h"
 
 TForm1* Form1 = nullptr;
 
@@ -84,6 +84,10 @@ TForm1::TForm1(QWidget* owner) : ui::Form(owner) {
   connect(CheckBox2, &QCheckBox::toggled, this, ui::Guarded([this] { CheckBox1Click(CheckBox2); }));
   connect(BitBtn1, &QPushButton::clicked, this, ui::Guarded([this] { BitBtn1Click(BitBtn1); }));
   connect(Button3, &QPushButton::clicked, this, ui::Guarded([this] { Button3Click(Button3); }));
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::CheckBox1Click(QObject*) {

@@ -21,6 +21,8 @@ class TForm1 : public ui::Form {
 
  public:
   explicit TForm1(QWidget* owner = nullptr);
+  // Clears the program-wide slot when it holds this window.
+  ~TForm1() override;
 
   TNetGradient* NetGradient1;
   TmyLabel3D* myLabel3d1;
@@ -54,5 +56,6 @@ class TForm1 : public ui::Form {
 };
 
 // The confirmation window of this run. Created without an owner by the
-// program entry; the update window frees it once the start was confirmed.
+// program entry, which hands it to the update window; that window frees it
+// (once the start was confirmed, or with itself), and the slot clears itself.
 extern TForm1* Form1;

@@ -1,20 +1,47 @@
 #include "update/UpdateWindow.h"
 
 #include <QHeaderView>
+#include <fstream>
+#include <stdexcept>
 
-#include "app/ConfirmationWindow.h"
+#include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
-#include "update/Glyphs.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/UiText.h"
+#include "scripts/AliasParam.h"
+#include "scripts/DataAccessWindow.h"
+#include "update/Glyphs.h"
 
 Tfrmcorvoupdate* frmcorvoupdate = nullptr;
 
 namespace {
 
-const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0);
+// The site's alias: characters 15 to 44 of the site file's first line, trimmed.
+std::string ReadSiteAlias(const std::string& siteFile) {
+  std::ifstream in(platform::NativePath(siteFile), std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open file \"" + siteFile + "\".");
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line.size() < 15 ? std::string() : text::Trim(line.substr(14, 30));
+}
+
+// The folder before the first "(", trimmed ("" when there is none).
+std::string WinRarFallbackBase(const std::string& base) {
+  const size_t bracket = base.find('(');
+  return bracket == std::string::npos ? std::string() : text::Trim(base.substr(0, bracket));
+}
+
+const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0), kGreen(0, 128, 0);
+
+constexpr const char* kExecutableName = "Doviru_Mirtel.exe";
+constexpr const char* kWinRarPath = "\\winrar\\winrar.exe";
+// Where an operator without WinRAR is sent to fetch it.
+constexpr const char* kWinRarDownloadAddress = "http://www.quorvan.com.br/winrar.exe";
 
 }  // namespace
 
@@ -118,7 +145,7 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
   Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
 }
 
-Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete DataAccessWindow.data(); }
+Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete Confirmation; }
 
 QColor Tfrmcorvoupdate::Label9Color() const { return Label9->palette().color(QPalette::WindowText); }
 
@@ -130,12 +157,16 @@ void Tfrmcorvoupdate::Timer2Timer(QObject*) {
 }
 
 void Tfrmcorvoupdate::FormClose() {
-  delete DataAccessWindow.data();
-  DataAccessWindow = nullptr;
+  delete aguarde;  // its destructor clears the slot
+}
+
+void Tfrmcorvoupdate::FailCheck(const QString& message) {
+  ui::ShowMessage(message);
+  Timer2->SetEnabled(true);
 }
 
 void Tfrmcorvoupdate::FormShow() {
-  const bool confirmed = Form1 && Form1->Tag != 0;
+  const bool confirmed = Confirmation && Confirmation->Tag == 1;
 
   // Without the Program Files folder nothing can be checked: say why and
   // close, rather than leave a window open that cannot run an update. An
@@ -153,6 +184,99 @@ void Tfrmcorvoupdate::FormShow() {
     Timer2->SetEnabled(true);
     return;
   }
-  delete Form1;
-  Form1 = nullptr;
+  delete Confirmation;
+  Confirmation = nullptr;
+
+  // WinRAR: under the Program Files folder, or under the same folder without
+  // its bracketed part ("C:\Program Files (x86)" -> "C:\Program Files").
+  if (!platform::FileExists(WinRarBase + kWinRarPath)) WinRarBase = WinRarFallbackBase(WinRarBase);
+  if (!platform::FileExists(WinRarBase + kWinRarPath)) {
+    ui::ShowMessage(QString::fromUtf8("Arquivo ") + ui::FromNative(WinRarBase) +
+                    QString::fromUtf8("\\winrar\\winrar.exe não encontrado.\r"
+                                      "Favor fazer a instalação do Winrar Primeiro. "
+                                      "Voce será redirecionado para o download."));
+    platform::ShellOpen(kWinRarDownloadAddress);
+    Timer2->SetEnabled(true);
+    return;
+  }
+
+  ExpectedSize = 0;
+
+  if (!platform::FileExists(kExecutableName)) {
+    Button1->setEnabled(false);
+    FailCheck(QString::fromUtf8(
+        "Arquivo Doviru_Mirtel.exe não encontrado nesta pasta que você executou o atualiza_tarmelo.exe"));
+    return;
+  }
+
+  std::string siteFile = "Sys_Info.INI";
+  if (!platform::FileExists(siteFile)) siteFile = "..\\Sys_Info.INI";
+  if (!platform::FileExists(siteFile)) {
+    Button1->setEnabled(false);
+    FailCheck(QString::fromUtf8("Arquivo ") + ui::FromNative(siteFile) +
+              QString::fromUtf8(" não encontrado nesta pasta que você executou o atualiza_tarmelo.exe"));
+    return;
+  }
+
+  Label9->setText(QString::fromUtf8(kExecutableName) + QString::fromUtf8(" - Será atualizado"));
+  SetLabel9Color(kGreen);
+
+  // A site file that cannot be read leaves nothing to update with: its error
+  // is shown by the general error handler, and the window closes as after
+  // every other failed check (a run without the data-access window could not
+  // read its password).
+  std::string alias;
+  try {
+    alias = ReadSiteAlias(siteFile);
+  } catch (...) {
+    ui::HandleException(std::current_exception());
+    Timer2->SetEnabled(true);
+    return;
+  }
+
+  CheckListBox1->clear();
+  AddAliasItem(alias, false);
+
+  delete aguarde;
+  aguarde = new Taguarde(this);
+
+  for (int i = 0; i < CheckListBox1->count(); ++i) {
+    const std::string path = GetAliasParam(alias, "SERVER NAME");
+    const QString shownAlias = ui::FromNative(alias);
+    if (path.empty()) {
+      FailCheck(QString::fromUtf8("Alias ") + shownAlias + QString::fromUtf8(" do BDE não encontrado."));
+      return;
+    }
+    aguarde->IBDatabase1.SetDatabaseName(path);
+    try {
+      aguarde->Database1.Open();
+    } catch (...) {
+      if (aguarde->Database1.Connected()) aguarde->Database1.Close();
+      FailCheck(QString::fromUtf8("Conexão com o MYSQL da internet não localizado."));
+      return;
+    }
+    try {
+      aguarde->IBDatabase1.Open();
+    } catch (...) {
+      if (aguarde->Database1.Connected()) aguarde->Database1.Close();
+      if (aguarde->IBDatabase1.Connected()) aguarde->IBDatabase1.Close();
+      FailCheck(QString::fromUtf8("Alias ") + shownAlias +
+                QString::fromUtf8(" encontrado, mas arquivo apontado por ele ") + ui::FromNative(path) +
+                QString::fromUtf8(" não foi encontrado."));
+      return;
+    }
+    aguarde->IBDatabase1.Close();
+    CheckListBox1->item(i)->setCheckState(Qt::Checked);
+  }
+
+  // The site passed; the central connection stays open for the run.
+  CheckListBox1->clear();
+  StatusBar1->SetPanelText(0, QString::fromUtf8("Clique em Atualizar agora ou pressione <ENTER>."));
+  Button1->setFocus();
+}
+
+void Tfrmcorvoupdate::AddAliasItem(const std::string& alias, bool checked) {
+  auto* item = new QListWidgetItem(ui::FromNative(alias), CheckListBox1);
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The main update window. Its show handler decides whether this machine can
-// be updated; "&Atualizar agora" runs the update; the labels, gauge and
-// status bar show how a run goes. Every failed check shows a message and arms
-// Timer2, which closes the window (and so ends the program) 100 ms later.
+// The main update window. Its show handler checks the site (confirmation,
+// WinRAR, the executable, Sys_Info.INI, the site and central databases);
+// every failed check shows a message and arms Timer2, which closes the window
+// (and so ends the program) 100 ms later. "&Atualizar agora" runs the update
+// through the engine of update/UpdateRun.h, which reports to this window; the
+// labels, gauge and status bar show how a run goes.
 
 #include <QCheckBox>
 #include <QFrame>
@@ -11,17 +13,16 @@
 #include <QList>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdint>
 #include <string>
 
-#include "platform/DateTime.h"
-#include "platform/ui/Form.h"
 #include "controls/Gauge.h"
 #include "controls/StatusBar.h"
+#include "platform/DateTime.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 
 class Tfrmcorvoupdate : public ui::Form {
@@ -64,8 +65,11 @@ class Tfrmcorvoupdate : public ui::Form {
   // When the current transfer began.
   DateTime TransferStart;
 
-  // The data-access window made by the site check; freed when this window closes.
-  QPointer<QWidget> DataAccessWindow;
+  // The confirmation window, handed over by the program entry before this
+  // window is shown: its Tag (1 = the operator confirmed) decides whether the
+  // site is checked. From the hand-over this window owns it: the site check
+  // frees it once the start was confirmed, the destructor otherwise.
+  ui::Form* Confirmation = nullptr;
 
   // Closing timer: disables itself, then closes the window.
   void Timer2Timer(QObject* sender);
@@ -79,6 +83,12 @@ class Tfrmcorvoupdate : public ui::Form {
   void FormShow() override;
   // Frees the data-access window.
   void FormClose() override;
+
+ private:
+  // A failed site check: the message, then Timer2 closes the window.
+  void FailCheck(const QString& message);
+  // Adds `alias` (bytes as read from the site file) as a checkable item of CheckListBox1.
+  void AddAliasItem(const std::string& alias, bool checked);
 };
 
 // The program's main window.

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/Shell.h"
 #include "platform/ui/UiRecorder.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,7 +17,13 @@ class SiteFixture : public ::testing::Test {
   SiteFixture()
       : root_("CORVOUPDATE_SYSTEM_ROOT", system_.path().string()), cwd_(site_.path()), ui_(recorder_) {
     WriteRegistry("C:\\\\Program Files");
+    // A site check that finds no WinRAR opens its download address: noted, never started.
+    platform::SetShellOpenHook([this](const std::string& target) {
+      opened_.push_back(target);
+      return true;
+    });
   }
+  ~SiteFixture() override { platform::SetShellOpenHook({}); }
 
   // `escaped` is the value as the export file writes it (backslashes doubled).
   void WriteRegistry(const std::string& escaped) {
@@ -32,4 +40,5 @@ class SiteFixture : public ::testing::Test {
   testsupport::ScopedCurrentDir cwd_;
   ui::UiRecorder recorder_;
   ui::ScopedUiService ui_;
+  std::vector<std::string> opened_;
 };

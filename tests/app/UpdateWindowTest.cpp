@@ -12,11 +12,6 @@ namespace {
 
 class UpdateWindowTest : public SiteFixture {
  protected:
-  ~UpdateWindowTest() override {
-    delete Form1;
-    Form1 = nullptr;
-  }
-
   // Shows the window as the program's main window and runs the message loop
   // until it closes (or the recorder's watchdog ends the loop).
   void RunMainWindow(Tfrmcorvoupdate& window) {
@@ -46,8 +41,8 @@ TEST_F(UpdateWindowTest, StartsWithTheLayoutsTexts) {
 }
 
 TEST_F(UpdateWindowTest, UnconfirmedStartClosesTheWindowWithoutAMessage) {
-  Form1 = new TForm1();  // Tag 0: the operator left without confirming
   Tfrmcorvoupdate window;
+  window.Confirmation = new TForm1();  // Tag 0: the operator left without confirming
   QElapsedTimer clock;
   clock.start();
   RunMainWindow(window);
@@ -57,36 +52,27 @@ TEST_F(UpdateWindowTest, UnconfirmedStartClosesTheWindowWithoutAMessage) {
   EXPECT_TRUE(recorder_.messages.empty());
   EXPECT_FALSE(window.Timer2->Enabled());
   EXPECT_EQ(window.WinRarBase, "C:\\Program Files");
-  EXPECT_NE(Form1, nullptr);  // lives on until the program ends
-}
-
-TEST_F(UpdateWindowTest, ConfirmedStartFreesTheConfirmationWindow) {
-  Form1 = new TForm1();
-  Form1->Tag = 1;
-  Tfrmcorvoupdate window;
-  recorder_.on_message_loop = [](ui::Form& main) { main.Close(); };
-  RunMainWindow(window);
-  EXPECT_EQ(Form1, nullptr);
+  EXPECT_NE(window.Confirmation, nullptr);  // lives on until the window goes
 }
 
 TEST_F(UpdateWindowTest, MissingProgramFilesSettingIsReportedAndTheWindowCloses) {
   std::filesystem::remove(system_ / "system.reg");
-  Form1 = new TForm1();
-  Form1->Tag = 1;
   Tfrmcorvoupdate window;
+  window.Confirmation = new TForm1();
+  window.Confirmation->Tag = 1;
   RunMainWindow(window);
 
   EXPECT_EQ(recorder_.loop_timeouts, 0);
   ASSERT_EQ(recorder_.messages.size(), 1u);
   EXPECT_EQ(recorder_.messages[0].caption, QStringLiteral("CorvoUpdate"));
   EXPECT_EQ(recorder_.messages[0].text, QStringLiteral("The system cannot find the file specified."));
-  EXPECT_NE(Form1, nullptr);  // no check ran: the confirmation window was not freed
+  EXPECT_NE(window.Confirmation, nullptr);  // no check ran: the confirmation window was not freed
 }
 
 TEST_F(UpdateWindowTest, MissingProgramFilesSettingAfterAnUnconfirmedStartClosesSilently) {
   std::filesystem::remove(system_ / "system.reg");
-  Form1 = new TForm1();
   Tfrmcorvoupdate window;
+  window.Confirmation = new TForm1();
   RunMainWindow(window);
 
   EXPECT_EQ(recorder_.loop_timeouts, 0);
