@@ -401,8 +401,12 @@ void ReplacementFile::Commit() {
   if (fd_ < 0) throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) {
-    const int err = errno;
+  // The bytes reach the disk before the name does: after a power cut the
+  // target is the old file or the complete new one, never an empty one.
+  const bool synced = fsync(fd) == 0;
+  int err = synced ? 0 : errno;
+  if (close(fd) != 0 && synced) err = errno;
+  if (err != 0) {
     Discard();
     ThrowOSError(err, "Cannot write", target_);
   }
@@ -412,6 +416,14 @@ void ReplacementFile::Commit() {
     ThrowOSError(err, "Cannot replace", target_);
   }
   committed_ = true;
+  // And the rename itself is made durable through the folder. The file is in
+  // place by now; a folder that cannot be synced changes nothing for readers.
+  const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
 }
 
 void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
@@ -422,6 +434,32 @@ void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
 
 void Sleep(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::vector<std::string> ReadTextLines(const std::string& windowsPath, size_t maxLines) {
+  const fs::path path = NativePath(windowsPath);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowOSError(errno, "Cannot open", path);
+  std::string bytes;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  const int err = errno;
+  close(fd);
+  if (n < 0) ThrowOSError(err, "Cannot read", path);
+
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size() && lines.size() < maxLines) {
+    const size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
 }
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DateTime.h"
 
@@ -172,6 +173,14 @@ class ReplacementFile {
 // ReplacementFile. Throws EFCreateError when the file cannot be created,
 // EOSError when it cannot be written or moved into place.
 void SaveToFile(const std::string& windowsPath, std::string_view bytes);
+
+// ---- Text files ----------------------------------------------------------
+
+// The first `maxLines` lines of the text file `windowsPath`, without their
+// line ends (CR LF, LF or a lone CR); a final line end adds no empty line.
+// Bytes are kept as they are. Throws EOSError when the file cannot be opened
+// or read.
+std::vector<std::string> ReadTextLines(const std::string& windowsPath, size_t maxLines);
 
 // Suspends the calling thread for `milliseconds` (nothing when <= 0).
 void Sleep(int milliseconds);

@@ -1,7 +1,7 @@
 #include "update/UpdateWindow.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/Files.h"
@@ -15,31 +15,15 @@
 #include "scripts/AliasParam.h"
 #include "scripts/DataAccessWindow.h"
 #include "update/Glyphs.h"
+#include "update/SiteFiles.h"
 
 Tfrmcorvoupdate* frmcorvoupdate = nullptr;
 
 namespace {
 
-// The site's alias: characters 15 to 44 of the site file's first line, trimmed.
-std::string ReadSiteAlias(const std::string& siteFile) {
-  std::ifstream in(platform::NativePath(siteFile), std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + siteFile + "\".");
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line.size() < 15 ? std::string() : text::Trim(line.substr(14, 30));
-}
-
-// The folder before the first "(", trimmed ("" when there is none).
-std::string WinRarFallbackBase(const std::string& base) {
-  const size_t bracket = base.find('(');
-  return bracket == std::string::npos ? std::string() : text::Trim(base.substr(0, bracket));
-}
-
 const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0), kGreen(0, 128, 0);
 
 constexpr const char* kExecutableName = "Doviru_Mirtel.exe";
-constexpr const char* kWinRarPath = "\\winrar\\winrar.exe";
 // Where an operator without WinRAR is sent to fetch it.
 constexpr const char* kWinRarDownloadAddress = "http://www.quorvan.com.br/winrar.exe";
 
@@ -143,6 +127,26 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
 
   Timer2 = new ui::Timer(this, 100);
   Timer2->OnTimer = [this](QObject* sender) { Timer2Timer(sender); };
+
+  connect(Button1, &QPushButton::clicked, this, ui::Guarded([this] { batualizarClick(Button1); }));
+  connect(Button3, &QPushButton::clicked, this, ui::Guarded([this] { bfecharClick(Button3); }));
+
+  ftpupdate.Passive = true;
+  ftpupdate.ReadTimeout = 0;
+  ftpupdate.MaxLineAction = maException;
+  ftpupdate.ProxySettings.ProxyType = fpcmNone;
+  // The handlers run inside the client's calls; what they let through fails
+  // the transfer, as any transfer error does.
+  ftpupdate.OnStatus = [this](TIdComponent* sender, TIdStatus status, const std::string& text) {
+    ftpupdateStatus(sender, status, text);
+  };
+  ftpupdate.OnWorkBegin = [this](TIdComponent* sender, TWorkMode mode, int64_t countMax) {
+    ftpupdateWorkBegin(sender, mode, countMax);
+  };
+  ftpupdate.OnWork = [this](TIdComponent* sender, TWorkMode mode, int64_t count) {
+    ftpupdateWork(sender, mode, count);
+  };
+  ftpupdate.OnWorkEnd = [this](TIdComponent* sender, TWorkMode mode) { ftpupdateWorkEnd(sender, mode); };
 }
 
 Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete Confirmation; }
@@ -154,6 +158,15 @@ void Tfrmcorvoupdate::SetLabel9Color(const QColor& color) { ui::SetTextColor(*La
 void Tfrmcorvoupdate::Timer2Timer(QObject*) {
   Timer2->SetEnabled(false);
   Close();
+}
+
+void Tfrmcorvoupdate::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  ui::Form::closeEvent(event);
 }
 
 void Tfrmcorvoupdate::FormClose() {
@@ -189,8 +202,8 @@ void Tfrmcorvoupdate::FormShow() {
 
   // WinRAR: under the Program Files folder, or under the same folder without
   // its bracketed part ("C:\Program Files (x86)" -> "C:\Program Files").
-  if (!platform::FileExists(WinRarBase + kWinRarPath)) WinRarBase = WinRarFallbackBase(WinRarBase);
-  if (!platform::FileExists(WinRarBase + kWinRarPath)) {
+  WinRarBase = FindWinRarBase(WinRarBase);
+  if (!platform::FileExists(WinRarPath(WinRarBase))) {
     ui::ShowMessage(QString::fromUtf8("Arquivo ") + ui::FromNative(WinRarBase) +
                     QString::fromUtf8("\\winrar\\winrar.exe não encontrado.\r"
                                       "Favor fazer a instalação do Winrar Primeiro. "
@@ -209,8 +222,8 @@ void Tfrmcorvoupdate::FormShow() {
     return;
   }
 
-  std::string siteFile = "Sys_Info.INI";
-  if (!platform::FileExists(siteFile)) siteFile = "..\\Sys_Info.INI";
+  siteFile_ = SiteFileName();
+  const std::string& siteFile = siteFile_;
   if (!platform::FileExists(siteFile)) {
     Button1->setEnabled(false);
     FailCheck(QString::fromUtf8("Arquivo ") + ui::FromNative(siteFile) +
@@ -239,6 +252,14 @@ void Tfrmcorvoupdate::FormShow() {
 
   delete aguarde;
   aguarde = new Taguarde(this);
+  aguarde->CheckedAliases = [this] {
+    std::vector<std::string> aliases;
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+      const QListWidgetItem* item = CheckListBox1->item(i);
+      if (item->checkState() == Qt::Checked) aliases.push_back(ui::ToAnsi(item->text()));
+    }
+    return aliases;
+  };
 
   for (int i = 0; i < CheckListBox1->count(); ++i) {
     const std::string path = GetAliasParam(alias, "SERVER NAME");
@@ -279,4 +300,195 @@ void Tfrmcorvoupdate::AddAliasItem(const std::string& alias, bool checked) {
   auto* item = new QListWidgetItem(ui::FromNative(alias), CheckListBox1);
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
   item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// ---- The update run -------------------------------------------------------
+
+namespace {
+
+// Raised by a work event once the operator asked to leave: the transfer under
+// way fails with it and the run ends.
+class ERunCancelled : public std::runtime_error {
+ public:
+  ERunCancelled() : std::runtime_error("Update cancelled by the operator.") {}
+};
+
+}  // namespace
+
+void Tfrmcorvoupdate::batualizarClick(QObject*) {
+  if (running_) return;  // a click that slipped in while the run processed events
+  if (ftpupdate.IsConnected()) {
+    ui::ShowMessage(QString::fromUtf8("Conectado no FTP"));
+    return;
+  }
+  Button1->setEnabled(false);
+  lblstatus->setText(QStringLiteral(" "));
+  TreeView3->clear();
+  lastRunFailed_ = true;
+
+  UpdateRunSite site;
+  site.ExecutableName = Label9->text().section(QString::fromUtf8(" - Será"), 0, 0).toStdString();
+  site.SiteChecked = Label9Color() == kGreen;
+  site.WinRarBase = WinRarBase;
+  UpdateRun run(ftpupdate, *this,
+                [this](const std::string& column) { return ReadScrambledPassword(column); });
+
+  running_ = true;
+  closeRequested_ = false;
+  try {
+    run.Run(site);
+  } catch (...) {
+    running_ = false;
+    // Leaving was asked for: the error is the cancelled run's, not news.
+    if (!closeRequested_) throw;
+  }
+  running_ = false;
+
+  if (closeRequested_) {
+    closeRequested_ = false;
+    if (ftpupdate.IsConnected()) ftpupdate.Disconnect();
+    Close();
+    return;
+  }
+  Button1->setEnabled(true);
+  if (!lastRunFailed_) StartScriptSynchronization();
+}
+
+void Tfrmcorvoupdate::bfecharClick(QObject*) {
+  if (running_) {
+    closeRequested_ = true;
+    return;
+  }
+  if (ftpupdate.IsConnected()) ftpupdate.Disconnect();
+  Close();
+}
+
+std::string Tfrmcorvoupdate::ReadScrambledPassword(const std::string& column) {
+  if (!aguarde) throw std::runtime_error("The central database is not open.");
+  TQuery& query = aguarde->Query3;
+  query.SQL().clear();
+  query.SQL().push_back("select " + column + " from principal");
+  query.Open();
+  const std::string scrambled = query.FieldByName(column).AsString();
+  query.Close();
+  return scrambled;
+}
+
+void Tfrmcorvoupdate::StartScriptSynchronization() {
+  if (!aguarde) return;
+  CheckListBox1->clear();
+  AddAliasItem(ReadSiteAlias(siteFile_), true);
+  aguarde->show();
+}
+
+void Tfrmcorvoupdate::ResetGauge() {
+  Gauge1->SetProgress(0);
+  Gauge1->SetMaxValue(100);
+  ProgressBar1->hide();
+  Gauge1->show();
+}
+
+// ---- Progress handlers ----------------------------------------------------
+
+void Tfrmcorvoupdate::ftpupdateStatus(TIdComponent*, TIdStatus status, const std::string& statusText) {
+  StatusBar1->SetPanelText(0, ui::FromNative(StatusPanelText(status, statusText)));
+  if (status == hsDisconnected) {
+    ResetGauge();
+    Gauge1->SetForeColor(Qt::yellow);
+    Gauge1->repaint();
+  }
+  repaint();
+}
+
+void Tfrmcorvoupdate::ftpupdateWorkBegin(TIdComponent*, TWorkMode, int64_t) {
+  Transfer.Begin(DateTime::Now());
+  lastPump_.invalidate();  // the first event of a transfer shows at once
+}
+
+void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
+  const WorkTexts texts = Transfer.Work(count, ExpectedSize, DateTime::Now(), platform::UserFormatSettings());
+  lblcontador->setText(ui::FromNative(texts.Counter));
+  lblstatus->setText(ui::FromNative(texts.Status));
+  // A work event comes with every 32 KiB block; processing events for each
+  // one would cost a fast download more than the transfer itself.
+  if (!lastPump_.isValid() || lastPump_.elapsed() >= kPumpIntervalMs) {
+    ui::Ui().ProcessMessages();
+    lastPump_.start();
+  }
+  if (closeRequested_) {
+    // Only the control connection is closed here; the data connection under
+    // this event is closed by the failing transfer itself.
+    ftpupdate.Disconnect();
+    throw ERunCancelled();
+  }
+  Gauge1->SetProgress(texts.Gauge);
+}
+
+void Tfrmcorvoupdate::ftpupdateWorkEnd(TIdComponent*, TWorkMode mode) {
+  lblstatus->setText(ui::FromNative(WorkEndStatus(mode)));
+  lblcontador->setText(ui::FromNative(WorkEndCounter(ExpectedSize, platform::UserFormatSettings())));
+}
+
+// ---- What the run shows ---------------------------------------------------
+
+void Tfrmcorvoupdate::ListingReceived(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const std::string& line : lines) shown << ui::FromNative(line);
+  Memo3->setPlainText(shown.join(QLatin1Char('\n')));
+  Memo3->repaint();
+}
+
+void Tfrmcorvoupdate::TreeItemAdded(const std::string& rawLine) {
+  new QTreeWidgetItem(TreeView3, QStringList{ui::FromNative(rawLine)});
+}
+
+void Tfrmcorvoupdate::TreeItemStateChanged(int index, int stateIndex) {
+  QTreeWidgetItem* item = TreeView3->topLevelItem(index);
+  if (!item || stateIndex < 0 || stateIndex >= ImageList1.size()) return;
+  item->setIcon(0, ImageList1[stateIndex]);
+  item->setData(0, Qt::UserRole, stateIndex);
+  TreeView3->repaint();
+}
+
+int Tfrmcorvoupdate::TreeItemState(int index) const {
+  const QTreeWidgetItem* item = TreeView3->topLevelItem(index);
+  if (!item) return -1;
+  const QVariant state = item->data(0, Qt::UserRole);
+  return state.isValid() ? state.toInt() : -1;
+}
+
+void Tfrmcorvoupdate::CurrentNameChanged(const std::string& name) { Label3->setText(ui::FromNative(name)); }
+
+void Tfrmcorvoupdate::ExpectedSizeChanged(uint32_t size) { ExpectedSize = size; }
+
+void Tfrmcorvoupdate::FileFailed(const std::string& message) {
+  if (closeRequested_) return;  // the files after a cancelled transfer fail for that reason alone
+  ui::Ui().ShowMessage(QStringLiteral("Information"), ui::FromNative(message), ui::MessageIcon::Information);
+}
+
+void Tfrmcorvoupdate::ConnectFailed(const std::string& message) {
+  ui::ShowMessage(ui::FromNative(message));
+  // The program ends here: the databases are detached first, so that the
+  // engine is not left with open attachments.
+  if (aguarde) {
+    if (aguarde->Database1.Connected()) aguarde->Database1.Close();
+    if (aguarde->IBDatabase1.Connected()) aguarde->IBDatabase1.Close();
+  }
+  ui::Ui().ExitProcess(2);
+}
+
+void Tfrmcorvoupdate::OperatorMessage(const std::string& message) {
+  ui::ShowMessage(ui::FromNative(message));
+}
+
+void Tfrmcorvoupdate::RunEnded() {
+  ResetGauge();
+  Gauge1->repaint();
+}
+
+void Tfrmcorvoupdate::Verdict(const std::string& text, bool withErrors) {
+  lastRunFailed_ = withErrors;
+  lblstatus->setText(ui::FromNative(text));
+  lblcontador->clear();
+  Label3->clear();
 }

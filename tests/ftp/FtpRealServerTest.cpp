@@ -6,6 +6,7 @@
 #include <random>
 
 #include "tests/ftp/FtpTestHelpers.h"
+#include "tests/support/PyFtpServer.h"
 #include "tests/support/TestSupport.h"
 #include "update/ftp/IdException.h"
 #include "update/ftp/IdFTP.h"
@@ -21,29 +22,6 @@ std::string RandomBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
-// pyftpdlib serving `root` to tavrel/s3cret, stopped by its process id.
-class PyFtpServer {
- public:
-  explicit PyFtpServer(const fs::path& root) {
-    port_ = testsupport::FreeLoopbackPort();
-    int passive = testsupport::FreeLoopbackPort();
-    while (passive == port_) passive = testsupport::FreeLoopbackPort();
-    const fs::path script = CORVO_FTP_SERVER_SCRIPT;
-    const std::string range = std::to_string(passive) + "-" + std::to_string(passive);
-    process_ = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", script.string(), std::to_string(port_), root.string(),
-                                 "tavrel", "s3cret", range});
-    ready_ = testsupport::WaitForLoopbackPort(port_, std::chrono::seconds(20));
-  }
-  int Port() const { return port_; }
-  bool Ready() const { return ready_; }
-
- private:
-  int port_ = 0;
-  bool ready_ = false;
-  std::unique_ptr<testsupport::ChildProcess> process_;
-};
-
 class FtpRealServer : public ::testing::TestWithParam<bool> {};
 
 }  // namespace
@@ -58,7 +36,7 @@ TEST_P(FtpRealServer, ListsSizesAndDownloadsFilesByteForByte) {
     testsupport::WriteFile(remote / "Tarmelo" / ("file" + std::to_string(sizes[i]) + ".bin"),
                            contents.back());
   }
-  PyFtpServer server(remote.path());
+  testsupport::PyFtpServer server(remote.path());
   ASSERT_TRUE(server.Ready());
 
   TIdFTP ftp;

@@ -1,21 +1,21 @@
 #!/usr/bin/python3
-"""A real FTP server for tests, benchmarks and the demo (pyftpdlib), on 127.0.0.1 only.
+"""A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
 
-usage: ftp_server.py [--local-times] [--verbose] PORT FOLDER USER PASSWORD PASSIVE_LOW[-PASSIVE_HIGH] [PORT_FILE]
+usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [localtime] [log] [port-file=FILE]
 
-Serves FOLDER read-only to USER/PASSWORD. Runs until it is terminated.
-PORT 0 lets the system choose the port, and PASSIVE_LOW 0 lets it choose the
-passive ports too. Once the server listens, the port it got is printed as
-"port N" on its own line on standard output and, with PORT_FILE, written
-there (complete once the file exists), so a caller needs no guessed free port.
---local-times lists modification times in local time, as the maker's Windows
-server does (pyftpdlib lists GMT by default); --verbose logs each session and
-transfer on standard error.
+Serves FOLDER read-only to USER/PASSWORD. Listings give GMT times, or local
+times with "localtime" (as the maker's Windows server does). Runs until it is
+terminated.
+PORT 0 lets the system choose the port; with port-file=FILE the port the
+server got is written to FILE (complete once the file exists), so a test needs
+no guessed free port. PASSIVE_LOW 0 lets the system choose passive ports too.
+With "log" every session, login and transfer is logged on standard error
+(the demo reads there which files the updater fetched and when it left).
 Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
 """
-import argparse
 import logging
 import os
+import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
@@ -23,22 +23,25 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    parser = argparse.ArgumentParser(usage=__doc__)
-    parser.add_argument("--local-times", action="store_true")
-    parser.add_argument("--verbose", action="store_true")
-    parser.add_argument("port", type=int)
-    parser.add_argument("folder")
-    parser.add_argument("user")
-    parser.add_argument("password")
-    parser.add_argument("passive")
-    parser.add_argument("port_file", nargs="?")
-    args = parser.parse_args()
-    low, _, high = args.passive.partition("-")
+    if len(sys.argv) < 6:
+        sys.exit(__doc__)
+    options = sys.argv[6:]
+    local_times = "localtime" in options
+    log = "log" in options
+    port_file = None
+    for option in options:
+        if option.startswith("port-file="):
+            port_file = option[len("port-file="):]
+        elif option not in ("localtime", "log"):
+            sys.exit(__doc__)
+    port = int(sys.argv[1])
+    folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
+    low, _, high = sys.argv[5].partition("-")
     low = int(low)
     high = int(high or low)
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.folder, perm="elr")
+    authorizer.add_user(user, password, folder, perm="elr")
 
     class Handler(FTPHandler):
         pass
@@ -47,16 +50,13 @@ def main():
     if low:
         Handler.passive_ports = range(low, high + 1)
     Handler.permit_foreign_addresses = False
-    Handler.use_gmt_times = not args.local_times
-    logging.basicConfig(level=logging.INFO if args.verbose else logging.WARNING,
-                        format="%(asctime)s %(message)s")
-    server = FTPServer(("127.0.0.1", args.port), Handler)
-    port = server.address[1]
-    if args.port_file:
-        with open(args.port_file + ".tmp", "w") as f:
-            f.write(str(port))
-        os.rename(args.port_file + ".tmp", args.port_file)
-    print(f"port {port}", flush=True)
+    Handler.use_gmt_times = not local_times
+    logging.basicConfig(level=logging.INFO if log else logging.WARNING, format="%(asctime)s %(message)s")
+    server = FTPServer(("127.0.0.1", port), Handler)
+    if port_file:
+        with open(port_file + ".tmp", "w") as f:
+            f.write(str(server.address[1]))
+        os.rename(port_file + ".tmp", port_file)
     server.serve_forever()
 
 

@@ -37,12 +37,14 @@ std::string Escaped(const std::string& text) {
 
 void WindowSite::SetUpTestSuite() {
   g_databases = std::make_unique<testsupport::TempDir>();
-  dbtest::CreateDatabase(CentralDatabase(), 1,
-                         {"create table principal (senha_ftp varchar(60), senha_ftp2 varchar(60))",
-                          "insert into principal values ('" + Scramble(kFtpPassword, 4) + "', '" +
-                              Scramble("other-password", 2) + "')",
-                          "create table scripts (programa varchar(20) not null, versao varchar(10) not null,"
-                          " texto blob sub_type 1 not null, liberado char(1), data date)"});
+  dbtest::CreateDatabase(
+      CentralDatabase(), 1,
+      {"create table principal (senha_ftp varchar(60), senha_ftp2 varchar(60))",
+       "insert into principal values ('" + Scramble(kFtpPassword, 4) + "', '" +
+           Scramble("other-password", 2) + "')",
+       "create table scripts (programa varchar(20) not null, versao varchar(10) not null,"
+       " texto blob sub_type 1 not null, liberado char(1), data date)",
+       "grant select on principal to CORVOCENTRAL", "grant select on scripts to CORVOCENTRAL"});
   dbtest::CreateDatabase(LocalDatabase(), 1,
                          {"create table versao (versao varchar(10))", "insert into versao values ('1')"});
 }
@@ -97,6 +99,10 @@ void WindowSite::RunMainWindow(Tfrmcorvoupdate& window, int tag) {
   recorder_.MessageLoopTimeoutMs = 10000;
   ui::Ui().RunMessageLoop(window);
   ui::SetMainForm(nullptr);
+}
+
+void WindowSite::WriteSettings(int port) {
+  testsupport::WriteFile(site_ / "atualiza.cfg", "127.0.0.1\r\n" + std::to_string(port) + "\r\nTRUE\r\n");
 }
 
 std::vector<QString> WindowSite::MessageTexts() const {

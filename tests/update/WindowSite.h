@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/UiRecorder.h"
+#include "tests/support/PyFtpServer.h"
 #include "tests/support/TestSupport.h"
 
 class Tfrmcorvoupdate;
@@ -47,6 +48,8 @@ class WindowSite : public ::testing::Test {
   void RunMainWindow(Tfrmcorvoupdate& window, int tag = 1);
 
   std::vector<QString> MessageTexts() const;
+  // atualiza.cfg for the FTP server on 127.0.0.1:`port`, passive mode.
+  void WriteSettings(int port);
 
   testsupport::TempDir site_;
   testsupport::TempDir system_;

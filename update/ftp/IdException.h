@@ -70,6 +70,15 @@ class EIdProtocolReplyError : public EIdException {
   int code_;
 };
 
+// A command line that holds CR, LF or NUL (in a user name, password, folder
+// or file name); it is refused before anything is sent. The message names the
+// command only, never the value, which may be a password.
+class EIdUnsafeCommand : public EIdException {
+ public:
+  explicit EIdUnsafeCommand(const std::string& verb)
+      : EIdException("The " + verb + " command holds a line break or NUL character and was not sent.") {}
+};
+
 // DownloadToFile onto an existing file without a usable overwrite/resume choice.
 class EIdFTPFileAlreadyExists : public EIdException {
  public:

@@ -159,6 +159,12 @@ int TIdTCPConnection::ReadReply(const std::vector<int16_t>& allowed) {
 }
 
 void TIdTCPConnection::WriteLine(const std::string& line) {
+  // A value taken from a database or a listing ("pw\r\nDELE x") must not end
+  // the line early and pass its rest on as a command of its own.
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    const size_t verbEnd = line.find_first_of(std::string_view(" \r\n\0", 4));
+    throw EIdUnsafeCommand(line.substr(0, verbEnd));
+  }
   CheckForDisconnect(false);
   if (!SocketOpen()) throw EIdNotConnected();
   const std::string out = line + "\r\n";

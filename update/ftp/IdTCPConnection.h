@@ -41,7 +41,8 @@ class TIdTCPConnection : public TIdComponent {
   // Raises EIdProtocolReplyError when its code is not in `allowed`.
   int ReadReply(const std::vector<int16_t>& allowed = {});
 
-  // Sends `line` followed by CR LF.
+  // Sends `line` followed by CR LF. Raises EIdUnsafeCommand, sending
+  // nothing, when `line` holds CR, LF or NUL.
   void WriteLine(const std::string& line);
   // The next line, without its LF and one CR before it.
   std::string ReadLine();

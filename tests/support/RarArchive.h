@@ -1,0 +1,19 @@
+#pragma once
+// Real RAR archives for the WinRAR stand-in and the update run: the RAR 1.5-4.x
+// layout (marker, archive header, one stored file header plus data per member,
+// end-of-archive block), written from the published format description.
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RarMember {
+  std::string name;  // Windows separators, as RAR stores them
+  std::string data;
+};
+
+// The bytes of an archive holding `members` with the "store" method.
+std::string RarArchive(const std::vector<RarMember>& members);
+
+}  // namespace testsupport

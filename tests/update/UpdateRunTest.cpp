@@ -1,0 +1,407 @@
+// The update run end to end, as an operator meets it: a real FTP server
+// (pyftpdlib) serving the product folder, the site folder on disk, the WinRAR
+// stand-in installed under a Program Files folder and a real RAR archive. A
+// scripted server covers what no well-behaved server sends: unsafe names, a
+// transfer cut short, a login that must not reach the wire.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/Socket.h"
+#include "scripts/Unscramble.h"
+#include "tests/support/PyFtpServer.h"
+#include "tests/support/RarArchive.h"
+#include "tests/support/RecordingUpdateObserver.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/ftp_scripted_server.h"
+#include "update/UpdateRun.h"
+
+namespace fs = std::filesystem;
+using testsupport::FtpStep;
+using testsupport::ReadFile;
+using testsupport::RecordingUpdateObserver;
+using testsupport::ScopedCurrentDir;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+constexpr const char* kPassword = "s3cret";
+
+// Today minus `days`, at hh:mm:ss local time.
+DateTime DaysAgo(int days, int h, int m, int s) {
+  const int64_t midnight = DateTime::Now().DateOnly().Milliseconds();
+  return DateTime::FromMilliseconds(midnight - days * 86400000LL + ((h * 60 + m) * 60 + s) * 1000LL);
+}
+
+void Stamp(const fs::path& path, DateTime when) { platform::SetFileModifiedAt(path.string(), when); }
+
+// Waits until `done` holds, up to 20 s; the WinRAR stand-in runs detached.
+template <typename Predicate>
+bool WaitFor(Predicate done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The temporary files a replacement leaves behind when it goes wrong.
+std::vector<std::string> HiddenFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().front() == '.') names.push_back(e.path().filename().string());
+  return names;
+}
+
+// A site folder, a product folder to serve and a Program Files folder with
+// WinRAR, under one temporary folder; the site folder is the current folder.
+class UpdateSite {
+ public:
+  UpdateSite() : remote_(root_ / "remote"), site_(root_ / "site") {
+    fs::create_directories(remote_ / "Tarmelo");
+    fs::create_directories(site_);
+    const fs::path winrar = root_ / "Program Files" / "winrar" / "winrar.exe";
+    fs::create_directories(winrar.parent_path());
+    fs::copy_file(testsupport::SourceDir() / "tools" / "winrar", winrar);
+    chmod(winrar.c_str(), 0755);
+    cwd_ = std::make_unique<ScopedCurrentDir>(site_);
+  }
+
+  fs::path Remote(const std::string& name) const { return remote_ / "Tarmelo" / name; }
+  fs::path Local(const std::string& name) const { return site_ / name; }
+  const fs::path& Root() const { return root_.path(); }
+  const fs::path& RemoteRoot() const { return remote_; }
+  const fs::path& SiteFolder() const { return site_; }
+
+  void Settings(int port, const std::string& third = "", const std::string& fourth = "") {
+    WriteFile(Local("atualiza.cfg"),
+              "127.0.0.1\r\n" + std::to_string(port) + "\r\n" + third + "\r\n" + fourth + "\r\n");
+  }
+
+  UpdateRunSite Site(const std::string& programFiles = "Program Files") const {
+    return {"Doviru_Mirtel.exe", true, "C:" + (root_ / programFiles).string()};
+  }
+
+ private:
+  TempDir root_;
+  fs::path remote_;
+  fs::path site_;
+  std::unique_ptr<ScopedCurrentDir> cwd_;
+};
+
+// The password reader: answers only for `column`, as the central table would.
+struct PasswordSource {
+  std::string column = "senha_ftp";
+  std::string plain = kPassword;
+  std::vector<std::string> asked;
+  std::function<std::string(const std::string&)> Reader() {
+    return [this](const std::string& c) {
+      asked.push_back(c);
+      return c == column ? Scramble(plain, 4) : std::string("4wrong");
+    };
+  }
+};
+
+struct Mode {
+  const char* name;
+  const char* thirdLine;
+  const char* fourthLine;
+  bool passive;
+  const char* column;
+};
+
+void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
+
+class UpdateRunOnARealServer : public ::testing::TestWithParam<Mode> {};
+
+}  // namespace
+
+TEST_P(UpdateRunOnARealServer, FetchesWhatDiffersReplacesTheExecutableThenFindsEverythingCurrent) {
+  const Mode mode = GetParam();
+  UpdateSite site;
+  const DateTime listed = DaysAgo(3, 10, 42, 30);
+  const std::vector<std::pair<std::string, std::string>> served = {
+      {"Doviru_Mirtel.rar", testsupport::RarArchive({{"Doviru_Mirtel.exe", "new program"}})},
+      {"LEIAME.txt", "notes v2"},
+      {"nome com espaco.txt", "blank in the name"},
+      {"igual.dat", "remote copy"},
+  };
+  for (const auto& [name, bytes] : served) {
+    WriteFile(site.Remote(name), bytes);
+    Stamp(site.Remote(name), listed);
+  }
+  WriteFile(site.Remote("extras") / "inside.txt", "x");
+  fs::create_directories(site.Remote("Arquivos_dlls"));
+
+  WriteFile(site.Local("Doviru_Mirtel.exe"), "old program");
+  WriteFile(site.Local("LEIAME.txt"), "notes v1");
+  Stamp(site.Local("LEIAME.txt"), DaysAgo(5, 9, 0, 0));
+  WriteFile(site.Local("igual.dat"), "local copy");
+  Stamp(site.Local("igual.dat"), DaysAgo(3, 10, 42, 59));  // same minute as the listing
+
+  testsupport::PyFtpServer server(site.RemoteRoot(), "tavrel", kPassword, /*localTimes=*/true);
+  ASSERT_TRUE(server.Ready());
+  site.Settings(server.Port(), mode.thirdLine, mode.fourthLine);
+  PasswordSource password;
+  password.column = mode.column;
+
+  TIdFTP ftp;
+  {
+    RecordingUpdateObserver observer;
+    UpdateRun run(ftp, observer, password.Reader());
+    run.Run(site.Site());
+    EXPECT_EQ(ftp.Passive, mode.passive);
+    EXPECT_EQ(password.asked, std::vector<std::string>{mode.column});
+    EXPECT_EQ(observer.connectFailure, "");
+    EXPECT_EQ(observer.fileErrors, std::vector<std::string>{});
+    EXPECT_EQ(observer.operatorMessages, std::vector<std::string>{});
+    EXPECT_EQ(observer.verdict, "Atualização finalizada com sucesso.");
+    EXPECT_FALSE(observer.withErrors);
+    EXPECT_EQ(observer.runEnded, 1);
+    EXPECT_FALSE(ftp.IsConnected());
+
+    std::vector<std::string> downloaded = observer.Downloaded();
+    std::sort(downloaded.begin(), downloaded.end());
+    EXPECT_EQ(downloaded,
+              (std::vector<std::string>{"Doviru_Mirtel.rar", "LEIAME.txt", "nome com espaco.txt"}));
+    EXPECT_EQ(observer.listing, observer.tree);
+    for (const char* name :
+         {"Doviru_Mirtel.rar", "LEIAME.txt", "nome com espaco.txt", "igual.dat", "extras", "Arquivos_dlls"})
+      EXPECT_EQ(observer.StateOf(name), 1) << name;
+  }
+
+  EXPECT_EQ(ReadFile(site.Local("LEIAME.txt")), "notes v2");
+  EXPECT_EQ(ReadFile(site.Local("nome com espaco.txt")), "blank in the name");
+  EXPECT_EQ(ReadFile(site.Local("igual.dat")), "local copy");
+  EXPECT_FALSE(fs::exists(site.Local("extras")));
+  for (const char* name : {"LEIAME.txt", "nome com espaco.txt", "Doviru_Mirtel.rar"}) {
+    const auto stamped = platform::FileModifiedAt(site.Local(name).string());
+    ASSERT_TRUE(stamped.has_value());
+    EXPECT_EQ(stamped->Minutes(), listed.Minutes()) << name;
+  }
+  EXPECT_EQ(ReadFile(site.Local("Doviru_Mirtel.old")), "old program");
+  EXPECT_TRUE(WaitFor([&] {
+    return fs::exists(site.Local("Doviru_Mirtel.exe")) &&
+           ReadFile(site.Local("Doviru_Mirtel.exe")) == "new program";
+  })) << "WinRAR did not extract the new executable";
+  EXPECT_EQ(HiddenFiles(site.SiteFolder()), std::vector<std::string>{});
+
+  // The second run finds every file current.
+  RecordingUpdateObserver again;
+  UpdateRun second(ftp, again, password.Reader());
+  second.Run(site.Site());
+  EXPECT_EQ(again.Downloaded(), std::vector<std::string>{});
+  EXPECT_EQ(again.operatorMessages, std::vector<std::string>{});
+  EXPECT_EQ(again.verdict, "Atualização finalizada com sucesso.");
+  EXPECT_EQ(again.StateOf("Doviru_Mirtel.rar"), 1);
+  EXPECT_EQ(ReadFile(site.Local("Doviru_Mirtel.exe")), "new program");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UpdateRunOnARealServer,
+                         ::testing::Values(Mode{"ActiveMode", "false", "", false, "senha_ftp"},
+                                           Mode{"PassiveWithABlankBeforeFalseAndTheAlternatePassword",
+                                                " FALSE", "2", true, "senha_ftp2"}),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return info.param.name; });
+
+namespace {
+
+// A site whose archive is newer on the server than here, so a run replaces
+// the executable.
+struct ReplacementSite {
+  UpdateSite site;
+  std::unique_ptr<testsupport::PyFtpServer> server;
+  ReplacementSite() {
+    WriteFile(site.Remote("Doviru_Mirtel.rar"),
+              testsupport::RarArchive({{"Doviru_Mirtel.exe", "new program"}}));
+    Stamp(site.Remote("Doviru_Mirtel.rar"), DaysAgo(1, 8, 0, 0));
+    WriteFile(site.Local("Doviru_Mirtel.exe"), "old program");
+    server = std::make_unique<testsupport::PyFtpServer>(site.RemoteRoot(), "tavrel", kPassword, true);
+    site.Settings(server->Port());
+  }
+};
+
+}  // namespace
+
+TEST(UpdateRunReplacement, ALockedExecutableIsReportedAndTheArchiveDropped) {
+  ReplacementSite r;
+  ASSERT_TRUE(r.server->Ready());
+  ExecutableSwap swap;
+  std::vector<int> sleeps;
+  int started = 0;
+  // The running application holds its executable: the deletion fails.
+  swap.DeleteFile = [](const std::string& path) {
+    return path == "Doviru_Mirtel.exe" ? false : platform::DeleteFile(path);
+  };
+  swap.Sleep = [&sleeps](int ms) { sleeps.push_back(ms); };
+  swap.StartProcess = [&started](const std::string&, int) { return ++started > 0; };
+
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  PasswordSource password;
+  UpdateRun run(ftp, observer, password.Reader(), swap);
+  run.Run(r.site.Site());
+
+  EXPECT_EQ(observer.operatorMessages,
+            std::vector<std::string>{"Não foi possível apagar arquivo Doviru_Mirtel.exe."});
+  EXPECT_EQ(sleeps, std::vector<int>(5, 1000));
+  EXPECT_EQ(started, 0);
+  EXPECT_FALSE(fs::exists(r.site.Local("Doviru_Mirtel.rar")));
+  EXPECT_EQ(ReadFile(r.site.Local("Doviru_Mirtel.exe")), "old program");
+  EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+  EXPECT_TRUE(observer.withErrors);
+}
+
+TEST(UpdateRunReplacement, WinRarThatCannotStartLeavesTheExecutableRestored) {
+  ReplacementSite r;
+  ASSERT_TRUE(r.server->Ready());
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  PasswordSource password;
+  UpdateRun run(ftp, observer, password.Reader());
+  run.Run(r.site.Site("No WinRAR here"));
+
+  EXPECT_EQ(observer.operatorMessages,
+            std::vector<std::string>{
+                "Não foi possível iniciar o WinRAR. O arquivo Doviru_Mirtel.exe foi restaurado."});
+  EXPECT_EQ(ReadFile(r.site.Local("Doviru_Mirtel.exe")), "old program");
+  EXPECT_EQ(ReadFile(r.site.Local("Doviru_Mirtel.old")), "old program");
+  EXPECT_TRUE(observer.withErrors);
+  EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+}
+
+TEST(UpdateRunFailures, ConnectionRefused) {
+  UpdateSite site;
+  site.Settings(testsupport::FreeLoopbackPort());
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  PasswordSource password;
+  UpdateRun run(ftp, observer, password.Reader());
+  run.Run(site.Site());
+  EXPECT_EQ(observer.connectFailure, "Não foi possível estabelecer conexão ftp.\r\rTENTE MAIS TARDE.\r" +
+                                         net::SocketErrorMessage(10061));
+  EXPECT_EQ(observer.runEnded, 0);
+  EXPECT_EQ(observer.verdict, "");
+  EXPECT_FALSE(ftp.IsConnected());
+}
+
+TEST(UpdateRunFailures, ABadPortEndsTheRunBeforeAnythingIsAskedOrConnected) {
+  UpdateSite site;
+  WriteFile(site.Local("atualiza.cfg"), "127.0.0.1\r\n21 \r\n\r\n");
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  PasswordSource password;
+  UpdateRun run(ftp, observer, password.Reader());
+  try {
+    run.Run(site.Site());
+    ADD_FAILURE() << "the run went on";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'21 ' is not a valid integer value");
+  }
+  EXPECT_EQ(password.asked, std::vector<std::string>{});
+  EXPECT_FALSE(ftp.IsConnected());
+  EXPECT_EQ(observer.connectFailure, "");
+  EXPECT_EQ(observer.verdict, "");
+}
+
+TEST(UpdateRunFailures, APasswordHoldingALineBreakNeverReachesTheWire) {
+  testsupport::ScriptedFtpServer server(
+      "220 Ready.\r\n", {FtpStep::Reply("331 Password required.\r\n"), FtpStep::Reply("230 Login ok.\r\n")});
+  UpdateSite site;
+  site.Settings(server.Port());
+  PasswordSource password;
+  password.plain = "s3cret\r\nDELE Doviru_Mirtel.exe";
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  UpdateRun run(ftp, observer, password.Reader());
+  run.Run(site.Site());
+  EXPECT_EQ(server.Commands(), std::vector<std::string>{"USER tavrel"});
+  EXPECT_EQ(observer.connectFailure,
+            "Não foi possível estabelecer conexão ftp.\r\rTENTE MAIS TARDE.\r"
+            "The PASS command holds a line break or NUL character and was not sent.");
+}
+
+namespace {
+
+std::vector<FtpStep> ListingSteps(const std::string& listing) {
+  std::vector<FtpStep> steps = testsupport::LoginSteps();
+  steps.push_back(FtpStep::Reply("250 CWD ok.\r\n"));
+  steps.push_back(FtpStep::Pasv());
+  steps.push_back(FtpStep::Transfer("150 Here it comes.\r\n", listing, "226 Done.\r\n"));
+  return steps;
+}
+
+}  // namespace
+
+TEST(UpdateRunFailures, UnsafeNamesAreNeverWrittenNorRequestedAndLinksAreNotWrittenThrough) {
+  std::vector<FtpStep> steps = ListingSteps(
+      "-rw-r--r--   1 ftp ftp  5 Mar 15  2025 ../x\r\n"
+      "-rw-r--r--   1 ftp ftp  5 Mar 15  2025 a\\b\r\n"
+      "-rw-r--r--   1 ftp ftp  5 Mar 15  2025 ok.txt\r\n");
+  steps.push_back(FtpStep::Reply("213 5\r\n"));
+  steps.push_back(FtpStep::Pasv());
+  steps.push_back(FtpStep::Transfer("150 ok\r\n", "hello", "226 ok\r\n"));
+  testsupport::ScriptedFtpServer server("220 Ready.\r\n", steps);
+  UpdateSite site;
+  site.Settings(server.Port());
+  // The local copy is a link out of the site folder: it is replaced, and
+  // what it led to stays as it was.
+  WriteFile(site.Root() / "outside.txt", "not ours");
+  fs::create_symlink(site.Root() / "outside.txt", site.Local("ok.txt"));
+  PasswordSource password;
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  UpdateRun run(ftp, observer, password.Reader());
+  run.Run(site.Site());
+
+  EXPECT_EQ(ReadFile(site.Root() / "outside.txt"), "not ours");
+  EXPECT_FALSE(fs::is_symlink(site.Local("ok.txt")));
+  const std::vector<std::string> commands = server.Commands();
+  EXPECT_EQ(std::vector<std::string>(commands.end() - 5, commands.end()),
+            (std::vector<std::string>{"PASV", "LIST", "SIZE ok.txt", "PASV", "RETR ok.txt"}));
+  EXPECT_EQ(observer.fileErrors.size(), 2u);
+  EXPECT_EQ(observer.StateOf("../x"), 4);
+  EXPECT_EQ(observer.StateOf("a\\b"), 4);
+  EXPECT_EQ(observer.StateOf("ok.txt"), 1);
+  EXPECT_EQ(ReadFile(site.Local("ok.txt")), "hello");
+  EXPECT_FALSE(fs::exists(site.Root() / "x"));
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(site.SiteFolder()))
+    written.push_back(e.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"atualiza.cfg", "ok.txt"}));
+  EXPECT_TRUE(observer.withErrors);
+}
+
+TEST(UpdateRunFailures, ATransferCutShortLeavesTheOldFileByteForByte) {
+  std::vector<FtpStep> steps = ListingSteps("-rw-r--r--   1 ftp ftp  1000 Mar 15  2025 dados.bin\r\n");
+  steps.push_back(FtpStep::Reply("213 1000\r\n"));
+  steps.push_back(FtpStep::Pasv());
+  steps.push_back(FtpStep::Transfer("150 ok\r\n", "0123456789", "226 ok\r\n"));
+  testsupport::ScriptedFtpServer server("220 Ready.\r\n", steps);
+  UpdateSite site;
+  site.Settings(server.Port());
+  const std::string old = std::string("old contents\0\xff of the file", 27);
+  WriteFile(site.Local("dados.bin"), old);
+  PasswordSource password;
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  UpdateRun run(ftp, observer, password.Reader());
+  run.Run(site.Site());
+  server.Commands();
+
+  EXPECT_EQ(ReadFile(site.Local("dados.bin")), old);
+  EXPECT_EQ(HiddenFiles(site.SiteFolder()), std::vector<std::string>{});
+  ASSERT_EQ(observer.fileErrors.size(), 1u);
+  EXPECT_NE(observer.fileErrors[0].find("10 of 1000 bytes"), std::string::npos) << observer.fileErrors[0];
+  EXPECT_EQ(observer.sizes, std::vector<uint32_t>{1000});
+  EXPECT_EQ(observer.StateOf("dados.bin"), 4);
+  EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+}

@@ -1,0 +1,40 @@
+#include "update/ReplacingDownload.h"
+
+#include <cerrno>
+
+#include "platform/Exception.h"
+
+ReplacingDownload::ReplacingDownload(const std::string& windowsTarget, int64_t expectedSize)
+    : file_(windowsTarget),
+      target_(windowsTarget),
+      expected_(expectedSize == 4294967295LL ? kUnknownSize : expectedSize) {}
+
+void ReplacingDownload::Write(const char* data, size_t length) {
+  file_.Write(std::string_view(data, length));
+  count_ += static_cast<int64_t>(length);
+}
+
+void ReplacingDownload::SetSize(int64_t size) {
+  if (size != count_) throw EOSError(EINVAL, "Cannot resize the replacement of " + target_);
+}
+
+void ReplacingDownload::Commit() {
+  // A connection that drops mid-file can look like an ordinary end of the
+  // data to the client; only the announced size tells the two apart.
+  if (expected_ >= 0 && count_ != expected_)
+    throw Exception("Incomplete transfer of " + target_ + ": " + std::to_string(count_) + " of " +
+                    std::to_string(expected_) + " bytes received.");
+  file_.Commit();
+}
+
+void DownloadReplacing(TIdFTP& ftp, const std::string& remoteName, const std::string& windowsTarget,
+                       int64_t expectedSize, DateTime modifiedAt) {
+  ReplacingDownload download(windowsTarget, expectedSize);
+  ftp.DownloadToStream(remoteName, download, false);
+  download.Commit();
+  try {
+    platform::SetFileModifiedAt(windowsTarget, modifiedAt);
+  } catch (const EOSError&) {
+    // The file is whole; without the date it is only fetched again next time.
+  }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Downloading a file so that the old one stays until the new one is whole:
+// the bytes go to a temporary file beside the target, which is flushed to
+// disk and renamed over the target only when the transfer completed with the
+// size the server announced. A failed or short transfer, or a power cut at
+// any moment, leaves either the old file byte for byte or the complete new
+// one. The target is never written through a symbolic link: a link of that
+// name is replaced by the new file.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/Files.h"
+#include "update/ftp/IdFTP.h"
+#include "update/ftp/IdStream.h"
+
+// The server gave no size (a refused SIZE: -1, held unsigned as 4294967295).
+inline constexpr int64_t kUnknownSize = -1;
+
+// A TIdStream that writes a platform::ReplacementFile and counts the bytes.
+class ReplacingDownload : public TIdStream {
+ public:
+  // `windowsTarget` is the file to replace (or create); `expectedSize` the
+  // size the server announced, or kUnknownSize (also 4294967295). Throws
+  // EFCreateError when the temporary file cannot be created.
+  ReplacingDownload(const std::string& windowsTarget, int64_t expectedSize);
+
+  void Write(const char* data, size_t length) override;
+  int64_t Position() const override { return count_; }
+  int64_t Size() const override { return count_; }
+  // Only the current length is accepted: a replacement is written from its
+  // start and never resumed. Throws EOSError for any other length.
+  void SetSize(int64_t size) override;
+
+  // Checks the byte count against the announced size, flushes the file to
+  // disk, renames it over the target and flushes the folder. Throws
+  // Exception "Incomplete transfer of <target>: <n> of <m> bytes received."
+  // on a short (or long) count, EOSError when the file cannot be completed or
+  // moved; the old file is then left alone. Without Commit the destructor
+  // discards everything written.
+  void Commit();
+
+ private:
+  platform::ReplacementFile file_;
+  std::string target_;
+  int64_t expected_;
+  int64_t count_ = 0;
+};
+
+// RETR `remoteName` into the local file `windowsTarget` through a
+// ReplacingDownload (no resume), then stamps the new file with `modifiedAt`
+// as local time (a failure to stamp is ignored: the file is whole). Errors of
+// the transfer or of the replacement pass on; the old file is then unchanged.
+void DownloadReplacing(TIdFTP& ftp, const std::string& remoteName, const std::string& windowsTarget,
+                       int64_t expectedSize, DateTime modifiedAt);

@@ -1,0 +1,112 @@
+#include "update/UpdateRun.h"
+
+#include <exception>
+
+#include "platform/Files.h"
+#include "scripts/Unscramble.h"
+#include "update/ReplacingDownload.h"
+#include "update/UpdatePlan.h"
+#include "update/UpdateSettings.h"
+
+namespace {
+
+// The FTP login of every site; only the password varies.
+constexpr const char* kFtpUser = "tavrel";
+// The product folder on the maker's server.
+constexpr const char* kProductFolder = "Tarmelo";
+
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
+}  // namespace
+
+UpdateRun::UpdateRun(TIdFTP& ftp, UpdateRunObserver& observer,
+                     std::function<std::string(const std::string& column)> readScrambledPassword,
+                     ExecutableSwap swap)
+    : Settings(platform::UserFormatSettings()),
+      ftp_(ftp),
+      observer_(observer),
+      readScrambledPassword_(std::move(readScrambledPassword)),
+      swap_(std::move(swap)) {}
+
+void UpdateRun::Run(const UpdateRunSite& site) {
+  bool failed = false;
+
+  const UpdateSettings settings = ReadUpdateSettings(SettingsFile);
+  ftp_.Host = settings.Host;
+  ftp_.Port = settings.Port;
+  ftp_.Username = kFtpUser;
+  ftp_.Password = Unscramble(readScrambledPassword_(settings.PasswordColumn()));
+  ftp_.Passive = settings.Passive;
+
+  try {
+    ftp_.Connect(true, -1);
+  } catch (...) {
+    observer_.ConnectFailed(std::string("Não foi possível estabelecer conexão ftp.") + "\r\r" +
+                            "TENTE MAIS TARDE." + "\r" + ErrorText(std::current_exception()));
+    return;
+  }
+  ftp_.SetTransferType(ftBinary);
+  ftp_.ChangeDirectory(kProductFolder);
+
+  if (site.SiteChecked) {
+    std::vector<std::string> lines;
+    ftp_.ListDirectory(&lines, "", true);
+    observer_.ListingReceived(lines);
+
+    // Comparison pass: every line is shown, with the state it starts in.
+    const std::vector<PlannedLine> plan = PlanUpdate(lines, ftp_.DirectoryEntries(), Settings, Clock);
+    for (size_t i = 0; i < plan.size(); ++i) {
+      observer_.TreeItemAdded(plan[i].RawLine);
+      if (plan[i].State != kStateNone) observer_.TreeItemStateChanged(static_cast<int>(i), plan[i].State);
+    }
+
+    // Download pass.
+    bool downloaded = false;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      const PlannedLine& line = plan[i];
+      const int index = static_cast<int>(i);
+      observer_.CurrentNameChanged(line.Name);
+      if (!line.Error.empty()) {
+        failed = true;
+        observer_.FileFailed(line.Error);
+        continue;
+      }
+      if (!line.Entry || line.Entry->EntryKind == ekDirectory) continue;
+      const int32_t size = ftp_.RemoteFileSize(line.Name);
+      observer_.ExpectedSizeChanged(static_cast<uint32_t>(size));
+      if (!line.Download) continue;
+
+      downloaded = true;
+      try {
+        observer_.TreeItemStateChanged(index, kStateDownloading);
+        DownloadReplacing(ftp_, line.Name, ".\\" + line.Name, size, line.Entry->ModifiedAt);
+        observer_.TreeItemStateChanged(index, kStateCurrent);
+      } catch (...) {
+        const std::string message = ErrorText(std::current_exception());
+        observer_.TreeItemStateChanged(index, kStateDiffers);
+        failed = true;
+        observer_.FileFailed(message);
+      }
+    }
+
+    // The archive may be left from an earlier run; it is used whenever this
+    // run brought something new and nothing failed.
+    if (downloaded && !failed && platform::FileExists(kUpdateArchive)) {
+      if (!swap_.Replace(site.ExecutableName, site.WinRarBase,
+                         [this](const std::string& message) { observer_.OperatorMessage(message); }))
+        failed = true;
+    }
+  }
+
+  ftp_.Disconnect();
+  observer_.RunEnded();
+  observer_.Verdict(failed ? kVerdictErrors : kVerdictSuccess, failed);
+}
