@@ -1,12 +1,33 @@
 #include "app/Program.h"
 
+#include <memory>
+
 #include "app/ConfirmationWindow.h"
 #include "app/ScriptErrorNotice.h"
 #include "platform/ui/UiService.h"
+#include "platform/ui/UiText.h"
+#include "scripts/DataAccessWindow.h"
 #include "update/UpdateWindow.h"
+
+namespace {
+
+// The data-access window reports a failed script through this notice; it
+// cannot reach the notice window itself, which lives above it.
+void ShowNoticeOfSavedScript(QWidget* owner, const std::string& fileName) {
+  std::unique_ptr<TForm2> notice = std::make_unique<TForm2>(owner);
+  Form2 = notice.get();
+  struct ClearSlot {
+    ~ClearSlot() { Form2 = nullptr; }
+  } clear;
+  notice->Label1->setText(QString::fromUtf8("SCRIPT EM EXECUÇÃO SALVO: ") + ui::FromNative(fileName));
+  notice->ShowModal();
+}
+
+}  // namespace
 
 int RunProgram() {
   ui::SetApplicationTitle(QStringLiteral("CorvoUpdate"));
+  ShowScriptErrorNotice = ShowNoticeOfSavedScript;
 
   frmcorvoupdate = new Tfrmcorvoupdate();
   ui::SetMainForm(frmcorvoupdate);

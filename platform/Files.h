@@ -152,7 +152,8 @@ class ReplacementFile {
 
   // Appends bytes. Throws EOSError on a write error (a full disk).
   void Write(std::string_view bytes);
-  // Completes the file and moves it over the target. Throws EOSError when
+  // Completes the file, flushes it to disk and moves it over the target
+  // (flushing the folder after the rename too). Throws EOSError when
   // that fails (the target is a folder, a late write error); the temporary
   // file is then removed and the old file is left alone.
   void Commit();

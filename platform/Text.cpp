@@ -110,6 +110,21 @@ bool SameText(std::string_view a, std::string_view b) { return UpperCase(a) == U
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+std::vector<std::string> SplitLines(std::string_view s) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < s.size()) {
+    const size_t end = s.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(s.substr(start));
+      break;
+    }
+    lines.emplace_back(s.substr(start, end - start));
+    start = end + (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
 std::optional<int32_t> TryStrToInt(std::string_view s) { return ParseInteger<int32_t>(s); }
 std::optional<int64_t> TryStrToInt64(std::string_view s) { return ParseInteger<int64_t>(s); }
 

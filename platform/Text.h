@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -21,6 +22,10 @@ std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
 bool StartsWith(std::string_view s, std::string_view prefix);
+
+// Splits a text into lines at CR LF, LF or CR, bytes kept as they are; a
+// final line break adds no empty line ("a\r\n" gives one line, "" none).
+std::vector<std::string> SplitLines(std::string_view s);
 
 // Decimal integer: optional leading blanks, optional sign, digits (or "$"/"0x"
 // followed by hex digits), nothing after. nullopt when it does not fit.

@@ -1,5 +1,6 @@
 #include "scripts/DBMemo.h"
 
+#include "platform/Text.h"
 #include "platform/ui/UiText.h"
 #include "scripts/CentralDatabase.h"
 
@@ -31,17 +32,4 @@ void TDBMemo::Refresh() {
   setPlainText(shown);
 }
 
-std::vector<std::string> TDBMemo::SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
-  return lines;
-}
+std::vector<std::string> TDBMemo::SplitLines(const std::string& text) { return text::SplitLines(text); }

@@ -1,9 +1,14 @@
 #include "scripts/DataAccessWindow.h"
 
+#include <exception>
+
+#include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
+#include "scripts/ScriptSync.h"
 #include "scripts/Unscramble.h"
 
 Taguarde* aguarde = nullptr;
+std::function<void(QWidget* owner, const std::string& fileName)> ShowScriptErrorNotice;
 
 namespace {
 
@@ -11,6 +16,23 @@ namespace {
 // the README, "The central database login", for how to set them).
 constexpr const char* kCentralUser = "3LX[_XLNW][JU";
 constexpr const char* kCentralPassword = "1f6qwu7o0U6y4g3g";
+
+// The window's side of a run: the progress bar and the notice.
+class WindowObserver : public ScriptSyncObserver {
+ public:
+  explicit WindowObserver(Taguarde& window) : window_(window) {}
+  void ProgressChanged(int position) override {
+    window_.pb1->setValue(position);
+    window_.pb1->repaint();
+  }
+  void ScriptFailed(const std::string& fileName) override {
+    window_.Tag = 1;
+    if (ShowScriptErrorNotice) ShowScriptErrorNotice(&window_, fileName);
+  }
+
+ private:
+  Taguarde& window_;
+};
 
 }  // namespace
 
@@ -103,6 +125,42 @@ void Taguarde::FormCreate() {
   ProgramaScript.clear();
 }
 
-void Taguarde::FormShow() { Timer1->SetEnabled(true); }
+void Taguarde::FormShow() {
+  if (running_) {
+    queued_ = true;
+  } else {
+    Timer1->SetEnabled(true);
+  }
+}
 
-void Taguarde::Timer1Timer(QObject*) { Timer1->SetEnabled(false); }
+void Taguarde::setVisible(bool visible) {
+  // The window stays on screen during a run, so a second show() never
+  // reaches the show event; it is noted here instead.
+  if (visible && running_) queued_ = true;
+  ui::Form::setVisible(visible);
+}
+
+void Taguarde::Timer1Timer(QObject*) {
+  Timer1->SetEnabled(false);
+  if (running_) return;
+  running_ = true;
+  pb1->setMaximum(100);
+  WindowObserver observer(*this);
+  ScriptSync sync({Query2, Query3, Table2, IBDatabase1, IBTransaction1, IBQuery1, IBScript1, ProgramaScript},
+                  observer);
+  if (Pause) sync.Pause = Pause;
+  try {
+    sync.Run(CheckedAliases ? CheckedAliases() : std::vector<std::string>{});
+  } catch (...) {
+    // Not a script's fault (the site database, VERSAO, the central
+    // database): the operator reads the database's own message. The window
+    // has no button, so it closes below rather than wait for ever.
+    ui::HandleException(std::current_exception());
+  }
+  running_ = false;
+  Close();
+  if (queued_) {
+    queued_ = false;
+    show();
+  }
+}

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 
 #include "scripts/AliasParam.h"
-#include "scripts/IBError.h"
 #include "scripts/DataAccessWindow.h"
+#include "scripts/IBError.h"
 #include "tests/db/DbFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -52,7 +52,7 @@ TEST(Aguarde, LayoutAndSetUp) {
   EXPECT_EQ(w.IBScript1.Terminator(), ";");
 }
 
-TEST(Aguarde, ShowArmsTimer1AndItsTickDisarmsIt) {
+TEST(Aguarde, ShowArmsTimer1AndItsRunClosesTheWindow) {
   Taguarde w;
   EXPECT_FALSE(w.Timer1->Enabled());
   EXPECT_EQ(w.Timer1->Interval(), 100);
@@ -60,10 +60,11 @@ TEST(Aguarde, ShowArmsTimer1AndItsTickDisarmsIt) {
   EXPECT_TRUE(w.Timer1->Enabled());
   QElapsedTimer clock;
   clock.start();
-  while (w.Timer1->Enabled() && clock.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (w.isVisible() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  // No alias list was given: nothing to synchronize, nothing opened.
   EXPECT_FALSE(w.Timer1->Enabled());
-  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.Database1.Connected());
 }
 
 TEST(Aguarde, ConnectionsReachRealDatabases) {
