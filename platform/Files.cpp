@@ -397,34 +397,70 @@ void ReplacementFile::Write(std::string_view bytes) {
   if (!WriteAll(fd_, bytes)) ThrowOSError(errno, "Cannot write", target_);
 }
 
-void ReplacementFile::Commit() {
+void ReplacementFile::Close() {
+  if (closed_) return;
   if (fd_ < 0) throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
   const int fd = fd_;
   fd_ = -1;
+  if (close(fd) != 0) {
+    const int err = errno;
+    Discard();
+    ThrowOSError(err, "Cannot write", target_);
+  }
+  closed_ = true;
+}
+
+namespace {
+
+// Flushes a file or folder to disk; true when it worked.
+bool SyncPath(const fs::path& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+void SyncFolder(const fs::path& file) {
+  SyncPath(file.parent_path().empty() ? fs::path(".") : file.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+}  // namespace
+
+void ReplacementFile::Commit(Durability durability) {
+  if (committed_ || (fd_ < 0 && !closed_))
+    throw EOSError(EBADF, "Cannot write " + target_.string() + ": the file is closed");
   // The bytes reach the disk before the name does: after a power cut the
   // target is the old file or the complete new one, never an empty one.
-  const bool synced = fsync(fd) == 0;
-  int err = synced ? 0 : errno;
-  if (close(fd) != 0 && synced) err = errno;
-  if (err != 0) {
+  bool synced = true;
+  int err = 0;
+  if (durability == Durability::Flush) {
+    synced = closed_ ? SyncPath(temp_, O_RDONLY) : fsync(fd_) == 0;
+    err = errno;
+  }
+  Close();
+  if (!synced) {
     Discard();
     ThrowOSError(err, "Cannot write", target_);
   }
   if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int err = errno;
+    const int renameErr = errno;
     Discard();
-    ThrowOSError(err, "Cannot replace", target_);
+    ThrowOSError(renameErr, "Cannot replace", target_);
   }
   committed_ = true;
-  // And the rename itself is made durable through the folder. The file is in
-  // place by now; a folder that cannot be synced changes nothing for readers.
-  const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  if (durability == Durability::Flush) SyncFolder(target_);
 }
+
+bool SyncFileSystemOf(const std::string& windowsPath) {
+  const int fd = open(NativePath(windowsPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = syncfs(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+void SyncFolderOf(const std::string& windowsPath) { SyncFolder(NativePath(windowsPath)); }
 
 void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
   ReplacementFile file(windowsPath);

@@ -150,13 +150,30 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
+  // How Commit makes the new file durable.
+  enum class Durability {
+    // Flush the file to disk, rename it over the target, flush the folder.
+    Flush,
+    // Only rename: the caller flushed the whole file system after Close
+    // (SyncFileSystemOf) and flushes the folder after the renames
+    // (SyncFolderOf). Two flushes for a batch instead of two per file.
+    Deferred,
+  };
+
   // Appends bytes. Throws EOSError on a write error (a full disk).
   void Write(std::string_view bytes);
-  // Completes the file, flushes it to disk and moves it over the target
-  // (flushing the folder after the rename too). Throws EOSError when
-  // that fails (the target is a folder, a late write error); the temporary
-  // file is then removed and the old file is left alone.
-  void Commit();
+  // Ends the writing and releases the open file, keeping the temporary file
+  // for Commit (so many replacements can wait for Commit without holding a
+  // descriptor each). Throws EOSError on a late write error; the temporary
+  // file is then removed. Nothing happens when already closed.
+  void Close();
+  // Completes the file, flushes it to disk and only then moves it over the
+  // target, so a power cut leaves the old file or the complete new one, and
+  // flushes the folder (all of this but the rename left to the caller with
+  // Durability::Deferred). Throws EOSError when that fails (the target is a
+  // folder, a late write error); the temporary file is then removed and the
+  // old file is left alone.
+  void Commit(Durability durability = Durability::Flush);
 
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TemporaryPath() const { return temp_; }
@@ -167,8 +184,19 @@ class ReplacementFile {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
+  bool closed_ = false;
   bool committed_ = false;
 };
+
+// Flushes everything written to the file system that holds `windowsPath`
+// (a file or folder) to disk and waits for it. False when that failed; the
+// caller then flushes each file on its own.
+bool SyncFileSystemOf(const std::string& windowsPath);
+
+// Flushes the folder of `windowsPath`'s entries (the names, not the files'
+// contents) to disk, making renames in it durable. Errors are ignored: the
+// files are in place either way.
+void SyncFolderOf(const std::string& windowsPath);
 
 // Replaces (or creates) the file `windowsPath` with `bytes` through a
 // ReplacementFile. Throws EFCreateError when the file cannot be created,

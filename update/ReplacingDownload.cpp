@@ -18,23 +18,23 @@ void ReplacingDownload::SetSize(int64_t size) {
   if (size != count_) throw EOSError(EINVAL, "Cannot resize the replacement of " + target_);
 }
 
-void ReplacingDownload::Commit() {
+void ReplacingDownload::Finish() {
+  if (finished_) return;
   // A connection that drops mid-file can look like an ordinary end of the
   // data to the client; only the announced size tells the two apart.
   if (expected_ >= 0 && count_ != expected_)
     throw Exception("Incomplete transfer of " + target_ + ": " + std::to_string(count_) + " of " +
                     std::to_string(expected_) + " bytes received.");
-  file_.Commit();
+  file_.Close();
+  finished_ = true;
 }
 
-void DownloadReplacing(TIdFTP& ftp, const std::string& remoteName, const std::string& windowsTarget,
-                       int64_t expectedSize, DateTime modifiedAt) {
-  ReplacingDownload download(windowsTarget, expectedSize);
-  ftp.DownloadToStream(remoteName, download, false);
-  download.Commit();
+void ReplacingDownload::Commit(DateTime modifiedAt, platform::ReplacementFile::Durability durability) {
+  Finish();
+  file_.Commit(durability);
   try {
-    platform::SetFileModifiedAt(windowsTarget, modifiedAt);
+    platform::SetFileModifiedAt(target_, modifiedAt);
   } catch (const EOSError&) {
-    // The file is whole; without the date it is only fetched again next time.
+    // The file is whole; without its date it is only fetched again next time.
   }
 }

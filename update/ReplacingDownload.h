@@ -12,7 +12,6 @@
 
 #include "platform/DateTime.h"
 #include "platform/Files.h"
-#include "update/ftp/IdFTP.h"
 #include "update/ftp/IdStream.h"
 
 // The server gave no size (a refused SIZE: -1, held unsigned as 4294967295).
@@ -33,24 +32,27 @@ class ReplacingDownload : public TIdStream {
   // start and never resumed. Throws EOSError for any other length.
   void SetSize(int64_t size) override;
 
-  // Checks the byte count against the announced size, flushes the file to
-  // disk, renames it over the target and flushes the folder. Throws
-  // Exception "Incomplete transfer of <target>: <n> of <m> bytes received."
-  // on a short (or long) count, EOSError when the file cannot be completed or
-  // moved; the old file is then left alone. Without Commit the destructor
-  // discards everything written.
-  void Commit();
+  // Checks the byte count against the announced size and ends the writing,
+  // releasing the open file (the data waits in the temporary file for
+  // Commit). Throws Exception "Incomplete transfer of <target>: <n> of <m>
+  // bytes received." on a short (or long) count, EOSError on a late write
+  // error; the temporary file is then removed. Nothing happens the second time.
+  void Finish();
+
+  // Finish, then puts the file in place (ReplacementFile::Commit with
+  // `durability`: flushed to disk before it is renamed over the target) and
+  // stamps it with `modifiedAt` as local time; a failure to stamp is ignored
+  // (the file is whole; it is only fetched again next time). Throws as
+  // Finish, or EOSError when the file cannot be completed or moved; the old
+  // file is then left alone. Without Commit the destructor discards
+  // everything written.
+  void Commit(DateTime modifiedAt, platform::ReplacementFile::Durability durability =
+                                       platform::ReplacementFile::Durability::Flush);
 
  private:
   platform::ReplacementFile file_;
   std::string target_;
   int64_t expected_;
   int64_t count_ = 0;
+  bool finished_ = false;
 };
-
-// RETR `remoteName` into the local file `windowsTarget` through a
-// ReplacingDownload (no resume), then stamps the new file with `modifiedAt`
-// as local time (a failure to stamp is ignored: the file is whole). Errors of
-// the transfer or of the replacement pass on; the old file is then unchanged.
-void DownloadReplacing(TIdFTP& ftp, const std::string& remoteName, const std::string& windowsTarget,
-                       int64_t expectedSize, DateTime modifiedAt);

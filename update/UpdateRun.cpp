@@ -1,6 +1,7 @@
 #include "update/UpdateRun.h"
 
 #include <exception>
+#include <memory>
 
 #include "platform/Files.h"
 #include "scripts/Unscramble.h"
@@ -36,6 +37,12 @@ UpdateRun::UpdateRun(TIdFTP& ftp, UpdateRunObserver& observer,
       readScrambledPassword_(std::move(readScrambledPassword)),
       swap_(std::move(swap)) {}
 
+void UpdateRun::FileFailed(int index, const std::exception_ptr& error) {
+  const std::string message = ErrorText(error);
+  observer_.TreeItemStateChanged(index, kStateDiffers);
+  observer_.FileFailed(message);
+}
+
 void UpdateRun::Run(const UpdateRunSite& site) {
   bool failed = false;
 
@@ -68,7 +75,17 @@ void UpdateRun::Run(const UpdateRunSite& site) {
       if (plan[i].State != kStateNone) observer_.TreeItemStateChanged(static_cast<int>(i), plan[i].State);
     }
 
-    // Download pass.
+    // Download pass. Each file is fetched whole into a temporary file beside
+    // its target; the replacements are committed together after the pass,
+    // so the disk is flushed once for the whole release instead of once per
+    // file (the flushes, not the transfers, dominate a release of many small
+    // files). Until then every old file stays as it was.
+    struct Fetched {
+      int index;
+      DateTime modifiedAt;
+      std::unique_ptr<ReplacingDownload> file;
+    };
+    std::vector<Fetched> fetched;
     bool downloaded = false;
     for (size_t i = 0; i < plan.size(); ++i) {
       const PlannedLine& line = plan[i];
@@ -87,15 +104,32 @@ void UpdateRun::Run(const UpdateRunSite& site) {
       downloaded = true;
       try {
         observer_.TreeItemStateChanged(index, kStateDownloading);
-        DownloadReplacing(ftp_, line.Name, ".\\" + line.Name, size, line.Entry->ModifiedAt);
-        observer_.TreeItemStateChanged(index, kStateCurrent);
+        auto file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size);
+        ftp_.DownloadToStream(line.Name, *file, false);
+        file->Finish();
+        fetched.push_back({index, line.Entry->ModifiedAt, std::move(file)});
       } catch (...) {
-        const std::string message = ErrorText(std::current_exception());
-        observer_.TreeItemStateChanged(index, kStateDiffers);
+        FileFailed(index, std::current_exception());
         failed = true;
-        observer_.FileFailed(message);
       }
     }
+    // One flush of the file system for all the new files, then the renames,
+    // then one flush of the folder. Should the first flush fail, each file
+    // is flushed on its own.
+    const std::string folder = ".\\.";
+    const auto durability = !fetched.empty() && platform::SyncFileSystemOf(folder)
+                                ? platform::ReplacementFile::Durability::Deferred
+                                : platform::ReplacementFile::Durability::Flush;
+    for (Fetched& f : fetched) {
+      try {
+        f.file->Commit(f.modifiedAt, durability);
+        observer_.TreeItemStateChanged(f.index, kStateCurrent);
+      } catch (...) {
+        FileFailed(f.index, std::current_exception());
+        failed = true;
+      }
+    }
+    if (!fetched.empty()) platform::SyncFolderOf(folder);
 
     // The archive may be left from an earlier run; it is used whenever this
     // run brought something new and nothing failed.

@@ -7,6 +7,7 @@
 // caller's thread and reports every step to an observer (the window).
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class UpdateRunObserver {
   // A listing line appended to the tree (TreeView3), in listing order.
   virtual void TreeItemAdded(const std::string& rawLine) = 0;
   // Tree item `index` gets state image `stateIndex` (1 green, 3 orange, 4 red).
+  // A fetched file stays orange until the download pass ends; then the
+  // fetched files are put in place together and turn green (or red).
   virtual void TreeItemStateChanged(int index, int stateIndex) = 0;
   // The name of the line being examined (Label3).
   virtual void CurrentNameChanged(const std::string& name) = 0;
@@ -89,6 +92,9 @@ class UpdateRun {
   UpdateRunObserver& observer_;
   std::function<std::string(const std::string&)> readScrambledPassword_;
   ExecutableSwap swap_;
+
+  // Marks tree item `index` failed and shows the error's text.
+  void FileFailed(int index, const std::exception_ptr& error);
 };
 
 inline constexpr const char* kVerdictSuccess = "Atualização finalizada com sucesso.";

@@ -21,6 +21,13 @@ Tfrmcorvoupdate* frmcorvoupdate = nullptr;
 
 namespace {
 
+// Raised by a work or idle event once the operator asked to leave: the read
+// under way fails with it and the run ends.
+class ERunCancelled : public std::runtime_error {
+ public:
+  ERunCancelled() : std::runtime_error("Update cancelled by the operator.") {}
+};
+
 const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0), kGreen(0, 128, 0);
 
 constexpr const char* kExecutableName = "Doviru_Mirtel.exe";
@@ -147,6 +154,11 @@ Tfrmcorvoupdate::Tfrmcorvoupdate(QWidget* owner) : ui::Form(owner) {
     ftpupdateWork(sender, mode, count);
   };
   ftpupdate.OnWorkEnd = [this](TIdComponent* sender, TWorkMode mode) { ftpupdateWorkEnd(sender, mode); };
+  // While the server is silent the window stays alive, and "&Sair" ends the wait.
+  ftpupdate.OnWaiting = [this](TIdComponent*) {
+    ui::Ui().ProcessMessages();
+    StopIfLeaving();
+  };
 }
 
 Tfrmcorvoupdate::~Tfrmcorvoupdate() { delete Confirmation; }
@@ -261,9 +273,11 @@ void Tfrmcorvoupdate::FormShow() {
     return aliases;
   };
 
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
-    const std::string path = GetAliasParam(alias, "SERVER NAME");
-    const QString shownAlias = ui::FromNative(alias);
+  // Each alias of the list, as read (the items show it converted); there is one.
+  const std::vector<std::string> aliases{alias};
+  for (size_t i = 0; i < aliases.size(); ++i) {
+    const std::string path = GetAliasParam(aliases[i], "SERVER NAME");
+    const QString shownAlias = ui::FromNative(aliases[i]);
     if (path.empty()) {
       FailCheck(QString::fromUtf8("Alias ") + shownAlias + QString::fromUtf8(" do BDE não encontrado."));
       return;
@@ -287,7 +301,7 @@ void Tfrmcorvoupdate::FormShow() {
       return;
     }
     aguarde->IBDatabase1.Close();
-    CheckListBox1->item(i)->setCheckState(Qt::Checked);
+    CheckListBox1->item(static_cast<int>(i))->setCheckState(Qt::Checked);
   }
 
   // The site passed; the central connection stays open for the run.
@@ -303,17 +317,6 @@ void Tfrmcorvoupdate::AddAliasItem(const std::string& alias, bool checked) {
 }
 
 // ---- The update run -------------------------------------------------------
-
-namespace {
-
-// Raised by a work event once the operator asked to leave: the transfer under
-// way fails with it and the run ends.
-class ERunCancelled : public std::runtime_error {
- public:
-  ERunCancelled() : std::runtime_error("Update cancelled by the operator.") {}
-};
-
-}  // namespace
 
 void Tfrmcorvoupdate::batualizarClick(QObject*) {
   if (running_) return;  // a click that slipped in while the run processed events
@@ -405,22 +408,26 @@ void Tfrmcorvoupdate::ftpupdateWorkBegin(TIdComponent*, TWorkMode, int64_t) {
   lastPump_.invalidate();  // the first event of a transfer shows at once
 }
 
+void Tfrmcorvoupdate::StopIfLeaving() {
+  if (!closeRequested_) return;
+  // The event comes from inside a read, of the control or of a data
+  // connection; both may close the control connection there, and the rest of
+  // the run then fails at once. The read under way ends with the error.
+  ftpupdate.Disconnect();
+  throw ERunCancelled();
+}
+
 void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
   const WorkTexts texts = Transfer.Work(count, ExpectedSize, DateTime::Now(), platform::UserFormatSettings());
   lblcontador->setText(ui::FromNative(texts.Counter));
   lblstatus->setText(ui::FromNative(texts.Status));
   // A work event comes with every 32 KiB block; processing events for each
   // one would cost a fast download more than the transfer itself.
-  if (!lastPump_.isValid() || lastPump_.elapsed() >= kPumpIntervalMs) {
+  if (!lastPump_.isValid() || lastPump_.elapsed() >= PumpIntervalMs) {
     ui::Ui().ProcessMessages();
     lastPump_.start();
   }
-  if (closeRequested_) {
-    // Only the control connection is closed here; the data connection under
-    // this event is closed by the failing transfer itself.
-    ftpupdate.Disconnect();
-    throw ERunCancelled();
-  }
+  StopIfLeaving();
   Gauge1->SetProgress(texts.Gauge);
 }
 
@@ -467,6 +474,7 @@ void Tfrmcorvoupdate::FileFailed(const std::string& message) {
 }
 
 void Tfrmcorvoupdate::ConnectFailed(const std::string& message) {
+  if (closeRequested_) return;  // the operator left while the server kept silent
   ui::ShowMessage(ui::FromNative(message));
   // The program ends here: the databases are detached first, so that the
   // engine is not left with open attachments.

@@ -22,7 +22,6 @@
 
 #include "controls/Gauge.h"
 #include "controls/StatusBar.h"
-#include "platform/DateTime.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 #include "update/TransferProgress.h"
@@ -49,7 +48,7 @@ class Tfrmcorvoupdate : public ui::Form, public UpdateRunObserver {
   QLabel* Label10;             // hidden
   QPlainTextEdit* Memo3;       // hidden; receives the raw listing
   QTreeWidget* TreeView3;      // one item per listing line, state image from ImageList1
-  QListWidget* CheckListBox1;  // hidden; holds the alias name during the checks
+  QListWidget* CheckListBox1;  // hidden; the site alias (checked: to synchronize)
   ui::Gauge* Gauge1;
   QProgressBar* ProgressBar1;  // hidden
   QPushButton* Button1;        // "&Atualizar agora"
@@ -100,9 +99,11 @@ class Tfrmcorvoupdate : public ui::Form, public UpdateRunObserver {
 
   // The tree item's state (1 current, 3 downloading, 4 differs or failed), -1 when none.
   int TreeItemState(int index) const;
-  // How often a work event processes pending events at most: often enough
-  // for a live window and "&Sair", rarely enough not to slow a download.
-  static constexpr int kPumpIntervalMs = 50;
+  // How often, at most, a work event processes pending events (milliseconds;
+  // 0: at every event). A work event comes with every 32 KiB block, over
+  // 2000 for a 64 MiB file; every 50 ms keeps the window live and "&Sair"
+  // prompt without slowing a fast download (tools/bench-window).
+  int PumpIntervalMs = 50;
 
   // UpdateRunObserver: what the run shows.
   void ListingReceived(const std::vector<std::string>& lines) override;
@@ -140,6 +141,8 @@ class Tfrmcorvoupdate : public ui::Form, public UpdateRunObserver {
   // The central table's scrambled FTP password (column senha_ftp or senha_ftp2).
   std::string ReadScrambledPassword(const std::string& column);
   void ResetGauge();
+  // Once "&Sair" was pressed during the run: ends the read under way (see .cpp).
+  void StopIfLeaving();
 
   std::string siteFile_;         // the site file the check found
   bool running_ = false;         // a run is under way

@@ -538,10 +538,11 @@ TEST(FtpDownload, LoneAbortReplyDoesNotWaitForeverForItsConfirmation) {
   // the next command; the client must not sit waiting for a 226 that never
   // comes. Afterwards the connection is still usable.
   testsupport::TempDir dir;
-  auto steps = Concat(testsupport::LoginSteps(),
-                      {FtpStep::Pasv(), FtpStep::Transfer("150 ok\r\n", "partial",
-                                                          "426 Connection closed; transfer aborted.\r\n"),
-                       FtpStep::Reply("250 ok\r\n")});
+  auto steps =
+      Concat(testsupport::LoginSteps(),
+             {FtpStep::Pasv(),
+              FtpStep::Transfer("150 ok\r\n", "partial", "426 Connection closed; transfer aborted.\r\n"),
+              FtpStep::Reply("250 ok\r\n")});
   ScriptedFtpServer server("220 Ready.\r\n", steps);
   TIdFTP ftp;
   ftp.AbortConfirmationTimeout = 300;
@@ -826,4 +827,60 @@ TEST(SocketErrors, ErrnoMapsToWindowsNumbersWithTheirTexts) {
   }
   EXPECT_EQ(net::SocketErrorMessage(11001), "Socket Error # 11001\r\nHost not found.");
   EXPECT_EQ(net::SocketErrorMessage(12345), "Socket Error # 12345\r\n");
+}
+
+TEST(FtpSilentServer, WaitsKeepCallingBackAndGiveUpWithTimedOut) {
+  // Active mode: the server never answers, then never opens the data connection.
+  for (bool passive : {true, false}) {
+    SCOPED_TRACE(passive ? "silent greeting" : "no data connection");
+    ScriptedFtpServer server(
+        passive ? "" : "220 Ready.\r\n",
+        passive ? std::vector<FtpStep>{}
+                : Concat(testsupport::LoginSteps(),
+                         {FtpStep::Reply("200 PORT ok.\r\n"), FtpStep::Reply("150 Opening.\r\n")}));
+    TIdFTP ftp;
+    Aim(ftp, server, passive);
+    ftp.IdleTimeout = 350;
+    int waits = 0;
+    ftp.OnWaiting = [&waits](TIdComponent*) { ++waits; };
+    try {
+      ftp.Connect(true, -1);
+      std::vector<std::string> lines;
+      ftp.ListDirectory(&lines);
+      ADD_FAILURE() << "no time-out";
+    } catch (const EIdSocketError& e) {
+      EXPECT_EQ(e.LastError(), 10060);
+    }
+    EXPECT_GE(waits, 3);
+    ftp.Disconnect();
+    server.Commands();
+  }
+}
+
+TEST(FtpSilentServer, DisconnectingWhileWaitingEndsTheWait) {
+  ScriptedFtpServer server("", {});
+  TIdFTP ftp;
+  Aim(ftp, server);
+  ftp.OnWaiting = [&ftp](TIdComponent*) { ftp.Disconnect(); };  // "&Sair" pressed during the wait
+  EXPECT_THROW(ftp.Connect(true, -1), EIdNotConnected);
+  EXPECT_FALSE(ftp.IsConnected());
+  server.Commands();
+}
+
+TEST(FtpCommands, ALineBreakOrNulInAnArgumentIsNeverSent) {
+  for (const std::string& folder :
+       {std::string("Tarmelo\r\nDELE x"), std::string("a\nb"), std::string("a\0b", 3)}) {
+    ScriptedFtpServer server("220 Ready.\r\n", testsupport::LoginSteps());
+    TIdFTP ftp;
+    Aim(ftp, server);
+    ftp.Connect(true, -1);
+    try {
+      ftp.ChangeDirectory(folder);
+      ADD_FAILURE() << "sent";
+    } catch (const EIdUnsafeCommand& e) {
+      EXPECT_EQ(e.Message(), "The CWD command holds a line break or NUL character and was not sent.");
+    }
+    ftp.Disconnect();
+    EXPECT_EQ(server.Commands(), kLoginCommands);
+  }
 }

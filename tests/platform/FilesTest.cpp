@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -285,4 +286,27 @@ TEST(ReplacementFile, FailuresNameTheFileAndLeaveNoTemporaryBehind) {
   EXPECT_THROW(platform::SaveToFile("folder", "x"), EOSError);  // a folder is not replaced
   EXPECT_TRUE(fs::is_directory(dir / "Folder"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ReplacementFile, ABatchIsClosedFlushedOnceAndCommittedTogether) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "old a");
+  ScopedCurrentDir cwd(dir.path());
+  std::vector<std::unique_ptr<platform::ReplacementFile>> batch;
+  for (const char* name : {"a.txt", "b.txt", "dropped.txt"}) {
+    batch.push_back(std::make_unique<platform::ReplacementFile>(name));
+    batch.back()->Write(std::string("new ") + name);
+    batch.back()->Close();  // no descriptor held while the batch waits
+  }
+  EXPECT_THROW(batch[0]->Write("late"), EOSError);
+  EXPECT_EQ(testsupport::ReadFile(dir / "a.txt"), "old a");
+  ASSERT_TRUE(platform::SyncFileSystemOf(".\\."));
+  batch[0]->Commit(platform::ReplacementFile::Durability::Deferred);
+  batch[1]->Commit(platform::ReplacementFile::Durability::Flush);
+  EXPECT_THROW(batch[1]->Commit(), EOSError);  // once only
+  batch.pop_back();                            // never committed: nothing of it stays
+  platform::SyncFolderOf(".\\a.txt");
+  EXPECT_EQ(testsupport::ReadFile(dir / "a.txt"), "new a.txt");
+  EXPECT_EQ(testsupport::ReadFile(dir / "b.txt"), "new b.txt");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }

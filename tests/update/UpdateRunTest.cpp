@@ -405,3 +405,35 @@ TEST(UpdateRunFailures, ATransferCutShortLeavesTheOldFileByteForByte) {
   EXPECT_EQ(observer.StateOf("dados.bin"), 4);
   EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
 }
+
+TEST(UpdateRunFailures, AFileThatCannotBePutInPlaceFailsAloneAfterTheOthersArrived) {
+  std::vector<FtpStep> steps = ListingSteps(
+      "-rw-r--r--   1 ftp ftp  3 Mar 15  2025 pasta\r\n"
+      "-rw-r--r--   1 ftp ftp  5 Mar 15  2025 dados.bin\r\n");
+  for (const auto& [size, data] : {std::pair<const char*, const char*>{"3", "abc"}, {"5", "hello"}}) {
+    steps.push_back(FtpStep::Reply(std::string("213 ") + size + "\r\n"));
+    steps.push_back(FtpStep::Pasv());
+    steps.push_back(FtpStep::Transfer("150 ok\r\n", data, "226 ok\r\n"));
+  }
+  testsupport::ScriptedFtpServer server("220 Ready.\r\n", steps);
+  UpdateSite site;
+  site.Settings(server.Port());
+  // A folder where the release has a file: the new file cannot replace it.
+  WriteFile(site.Local("pasta") / "kept.txt", "kept");
+  PasswordSource password;
+  TIdFTP ftp;
+  RecordingUpdateObserver observer;
+  UpdateRun run(ftp, observer, password.Reader());
+  run.Run(site.Site());
+  server.Commands();
+
+  EXPECT_EQ(ReadFile(site.Local("pasta") / "kept.txt"), "kept");
+  EXPECT_EQ(ReadFile(site.Local("dados.bin")), "hello");
+  EXPECT_EQ(platform::FileModifiedAt(site.Local("dados.bin").string())->Minutes(),
+            DateTime::FromParts(2025, 3, 15)->Minutes());
+  EXPECT_EQ(observer.StateOf("pasta"), 4);
+  EXPECT_EQ(observer.StateOf("dados.bin"), 1);
+  EXPECT_EQ(observer.fileErrors.size(), 1u);
+  EXPECT_EQ(HiddenFiles(site.SiteFolder()), std::vector<std::string>{});
+  EXPECT_TRUE(observer.withErrors);
+}

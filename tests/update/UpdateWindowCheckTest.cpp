@@ -3,8 +3,12 @@
 // passes leaves the window ready for the run with the central database open.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <cstring>
 #include <functional>
 
 #include "scripts/DataAccessWindow.h"
@@ -145,6 +149,33 @@ TEST_F(UpdateWindowCheckTest, EachFailedCheckShowsItsMessageAndClosesTheWindow) 
     EXPECT_EQ(aguarde, nullptr);
     recorder_.on_message = nullptr;
   }
+}
+
+// A site file that is there but cannot be read (here a socket bearing its
+// name): its error is shown by the general error handler, and the window
+// closes as after any other failed check instead of staying open without the
+// data-access window that a run needs.
+TEST_F(UpdateWindowCheckTest, UnreadableSiteFileIsReportedAndTheWindowCloses) {
+  fs::remove(site_ / "Sys_Info.INI");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (site_ / "Sys_Info.INI").string();
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+  Tfrmcorvoupdate window;
+  RunMainWindow(window);
+  ::close(fd);
+
+  EXPECT_EQ(recorder_.loop_timeouts, 0);
+  ASSERT_EQ(recorder_.messages.size(), 1u);
+  EXPECT_EQ(recorder_.messages[0].icon, ui::MessageIcon::Error);
+  EXPECT_TRUE(recorder_.messages[0].text.contains(QStringLiteral("Sys_Info.INI")))
+      << recorder_.messages[0].text.toStdString();
+  EXPECT_EQ(aguarde, nullptr);
 }
 
 TEST_F(UpdateWindowCheckTest, SiteFileInTheParentFolderIsUsed) {

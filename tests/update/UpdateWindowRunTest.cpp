@@ -9,6 +9,7 @@
 #include <random>
 
 #include "scripts/DataAccessWindow.h"
+#include "tests/support/SilentPeer.h"
 #include "tests/update/WindowSite.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateWindow.h"
@@ -184,6 +185,33 @@ TEST_F(UpdateWindowRunTest, LeavingDuringATransferEndsTheRunAndClosesTheWindow) 
     EXPECT_EQ(testsupport::ReadFile(site_ / "grande.bin"), "old contents");  // the old file is kept whole
     EXPECT_EQ(aguarde, nullptr);
   }
+}
+
+// A server that accepts the connection and never greets: the window stays
+// alive while the client waits, and "&Sair" ends the wait, the run and the
+// program without the connection-failure message or its exit code.
+TEST_F(UpdateWindowRunTest, SairWhileTheServerIsSilentEndsTheWaitAndClosesTheWindow) {
+  testsupport::SilentPeer peer;
+  WriteSettings(peer.Port());
+  Tfrmcorvoupdate window;
+  bool clickedWhileWaiting = false;
+  recorder_.on_message_loop = [&](ui::Form&) {
+    QTimer::singleShot(0, &window, [&] {
+      // Connected, waiting for the greeting.
+      clickedWhileWaiting =
+          window.StatusBar1->PanelText(0) == QStringLiteral("Conectado ao Servidor FTP! Aguarde..");
+      window.Button3->click();
+    });
+    window.Button1->click();
+  };
+  RunMainWindow(window);
+
+  EXPECT_TRUE(clickedWhileWaiting);
+  EXPECT_EQ(recorder_.loop_timeouts, 0);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{});
+  EXPECT_TRUE(recorder_.exits.empty());
+  EXPECT_FALSE(window.ftpupdate.IsConnected());
 }
 
 TEST_F(UpdateWindowRunTest, ProgressHandlersFillTheLabelsAndTheDisconnectionResetsTheGauge) {

@@ -130,6 +130,8 @@ void TIdFTP::CopyDataChannelSettings(TIdTCPConnection& channel) const {
   channel.OnWorkBegin = OnWorkBegin;
   channel.OnWork = OnWork;
   channel.OnWorkEnd = OnWorkEnd;
+  channel.IdleTimeout = IdleTimeout;
+  channel.OnWaiting = OnWaiting;
 }
 
 void TIdFTP::TransferPassive(const std::string& command, TIdStream& destination, bool resume) {

@@ -45,7 +45,13 @@ bool TIdSimpleServer::WaitForCall(TIdTCPConnection* control) {
   if (callWaiting) return true;
   if (control->InputBufferSize() > 0) return false;
   int which = -1;
-  CheckSocketError(net::WaitEitherReadable(listener_, controlHandler->Binding(), -1, which));
+  WaitWhileIdle([&](int sliceMs) {
+    // OnWaiting may have closed the control connection ("&Sair").
+    TIdIOHandlerSocket* handler = control->IOHandler();
+    if (!handler || !handler->Connected()) throw EIdNotConnected();
+    CheckSocketError(net::WaitEitherReadable(listener_, handler->Binding(), sliceMs, which));
+    return which >= 0;
+  });
   if (which == 0) return true;
   CheckSocketError(listener_.WaitReadable(0, callWaiting));
   return callWaiting;

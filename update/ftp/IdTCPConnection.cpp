@@ -1,6 +1,7 @@
 #include "update/ftp/IdTCPConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -52,6 +53,13 @@ size_t TIdTCPConnection::ReadFromStack(size_t limit) {
     bool ready = false;
     CheckSocketError(socket.WaitReadable(ReadTimeout, ready));
     if (!ready) throw EIdReadTimeout();
+  } else {
+    WaitWhileIdle([this](int sliceMs) {
+      if (!SocketOpen()) throw EIdNotConnected();
+      bool ready = false;
+      CheckSocketError(ioHandler_->Binding().WaitReadable(sliceMs, ready));
+      return ready;
+    });
   }
   const size_t block = limit > 0 ? std::min(limit, BlockSize()) : BlockSize();
   char* into = ReserveTail(block);
@@ -73,6 +81,18 @@ size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   }
   tail_ += received;
   return received;
+}
+
+void TIdTCPConnection::WaitWhileIdle(const std::function<bool(int sliceMs)>& ready) {
+  constexpr int kSliceMs = 100;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (ready(kSliceMs)) return;
+    if (OnWaiting) OnWaiting(this);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (IdleTimeout > 0 && waited >= std::chrono::milliseconds(IdleTimeout))
+      throw EIdSocketError(net::kErrTimedOut);
+  }
 }
 
 void TIdTCPConnection::ReadPendingWithoutWaiting() {

@@ -7,6 +7,7 @@
 // descendant on failure (IdException.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ class TIdTCPConnection : public TIdComponent {
   TIdRFCReply LastReply;
 
   int ReadTimeout = 0;  // milliseconds; 0 waits without limit
+  // With ReadTimeout 0: how long, in milliseconds, a wait for bytes may see
+  // nothing at all before it fails with socket error 10060 (0: no limit). A
+  // server that goes silent must not hold the program for ever.
+  int IdleTimeout = 120000;
+  // Called about every 100 ms while a wait for bytes (or, in active mode, for
+  // the server's data connection) sees nothing, so the window can process
+  // its pending events. It may disconnect; the wait then raises EIdNotConnected.
+  TIdNotifyEvent OnWaiting;
   TIdMaxLineAction MaxLineAction = maException;
   int MaxLineLength = 16384;
   int RecvBufferSize = 32768;
@@ -70,6 +79,10 @@ class TIdTCPConnection : public TIdComponent {
   // A close seen by an earlier read closes the socket and raises hsDisconnected;
   // with `raise` a closed or unopened connection then raises.
   void CheckForDisconnect(bool raise);
+  // Waits until `ready(sliceMs)` (a wait of at most sliceMs) reports true,
+  // calling OnWaiting between the slices; raises EIdSocketError(10060) once
+  // IdleTimeout has passed.
+  void WaitWhileIdle(const std::function<bool(int sliceMs)>& ready);
 
  private:
   std::vector<char> buffer_;
