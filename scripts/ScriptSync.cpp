@@ -197,6 +197,7 @@ std::string ScriptSync::ReadVersion() {
 
   SetSQL(q, "select versao from versao");
   q.Open();
+  versaoHasRow_ = !q.Eof();
   std::string version = q.FieldByName("versao").AsString();
   q.Close();
   q.Transaction()->Rollback();
@@ -275,7 +276,13 @@ void ScriptSync::SaveFailure(const std::string& entry, const std::string& messag
 
 void ScriptSync::RecordVersion(const std::string& version) {
   TIBQuery& q = p_.IBQuery1;
-  SetSQL(q, "update versao set versao='" + Literal(version) + "'" + ";");
+  // An update of a table without rows would record nothing, and every script
+  // would run again next time: the version then gets its row.
+  if (versaoHasRow_) {
+    SetSQL(q, "update versao set versao='" + Literal(version) + "'" + ";");
+  } else {
+    SetSQL(q, "insert into versao (versao) values ('" + Literal(version) + "');");
+  }
   q.ExecSQL();
   q.Transaction()->Commit();
 }

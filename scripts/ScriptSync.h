@@ -20,7 +20,8 @@
 // script is saved with the error to "SCRIPT_ERRO_DT_<date>_HR_<time> M-<alias>.TXT"
 // in the current folder (written whole or not at all) and the observer is
 // told. VERSAO ends at the last script that completed, and stays as it was
-// when none did, so a failed script runs again once the maker mends it.
+// when none did, so a failed script runs again once the maker mends it. A
+// VERSAO without rows gets one.
 //
 // Anything else that fails (the site database does not open, the VERSAO
 // statements, the central queries, writing the error file) ends the run with
@@ -93,6 +94,7 @@ class ScriptSync {
   ScriptSyncParts p_;
   ScriptSyncObserver& observer_;
   bool failed_ = false;
+  bool versaoHasRow_ = true;  // VERSAO of the current entry had a row to update
   // How the window set up the site connection and the runner; every script
   // starts from it, whatever the one before it changed (SET TERM, SET
   // AUTODDL, SET SQL DIALECT, SET SAVEPOINTS, CONNECT).

@@ -123,7 +123,7 @@ TEST(ScriptSync, NewSiteGetsVersaoAndEveryReleasedScriptInTextOrderOnce) {
   EXPECT_EQ(s.progress, std::vector<int>{100});
 }
 
-TEST(ScriptSync, EmptyVersaoSelectsEveryScript) {
+TEST(ScriptSync, EmptyVersaoSelectsEveryScriptAndGetsARow) {
   SyncSite site("0");
   {
     TIBDatabase db;
@@ -133,12 +133,15 @@ TEST(ScriptSync, EmptyVersaoSelectsEveryScript) {
     tr.Commit();
   }
   site.AddScript("0", "create table t (x integer);");
+  site.AddScript("1", "insert into t values (1);");
   Sync s;
   s.Run();
-  EXPECT_EQ(site.Site("select count(*) from rdb$relations where rdb$relation_name = 'T'"), Rows{"1"});
-  // The update finds no row to change: the table stays empty, and the
-  // script, recorded nowhere, would run again.
-  EXPECT_TRUE(site.Site("select versao from versao").empty());
+  EXPECT_EQ(site.Site("select x from t"), Rows{"1"});
+  EXPECT_EQ(site.Site("select versao from versao"), Rows{"1"});
+  // Recorded, so the next run finds nothing to do (and no table to create twice).
+  s.Run();
+  EXPECT_FALSE(s.failed);
+  EXPECT_EQ(site.Site("select x from t"), Rows{"1"});
 }
 
 TEST(ScriptSync, FailedScriptIsRolledBackSavedAndRunAgainOnceMended) {
