@@ -80,11 +80,13 @@ class UpdateRun {
   LocalClock Clock = DateTime::Now;
 
   // One run in the working folder. The window clears its tree and status
-  // line before, and keeps "&Atualizar agora" disabled during it. Per-file failures are reported and
-  // counted; a connection failure ends in ConnectFailed. Errors of the
-  // settings file (EConvertError, EOSError), of the password read, of the
-  // change of folder, the listing and the size queries pass out of Run
-  // unchanged, with the connection left as it was.
+  // line before, and keeps "&Atualizar agora" disabled during it; it gives
+  // the client an OnWaiting handler that processes pending events, so the
+  // window stays alive while a server is slow to answer. Per-file failures
+  // are reported and counted; a connection failure ends in ConnectFailed.
+  // Errors of the settings file (EConvertError, EOSError), of the password
+  // read, of the change of folder, the listing and the size queries pass out
+  // of Run unchanged, with the connection left as it was.
   void Run(const UpdateRunSite& site);
 
  private:

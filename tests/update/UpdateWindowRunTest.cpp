@@ -73,6 +73,37 @@ TEST_F(UpdateWindowRunTest, RunFetchesWhatDiffersEndsInSuccessAndStartsTheSynchr
   EXPECT_EQ(window.ExpectedSize, 11u);  // the last line examined: leiame.txt
 }
 
+// A file that fails (here a listed name holding a backslash, never written)
+// is shown in an information box, the others are fetched, and a run with
+// errors does not synchronize the scripts.
+TEST_F(UpdateWindowRunTest, RunWithAFailedFileEndsWithErrorsAndDoesNotSynchronize) {
+  testsupport::WriteFile(server_ / "Tarmelo" / "pasta\\nome.txt", "x");
+  testsupport::PyFtpServer ftp(server_.path(), "tavrel", kFtpPassword, /*localTimes=*/true);
+  ASSERT_TRUE(ftp.Ready());
+  WriteSettings(ftp.Port());
+  Tfrmcorvoupdate window;
+  QString verdict;
+  bool synchronizing = true;
+  int aliasItems = -1;
+  recorder_.on_message_loop = [&](ui::Form& main) {
+    window.Button1->click();
+    verdict = window.lblstatus->text();
+    synchronizing = aguarde && aguarde->isVisible();
+    aliasItems = window.CheckListBox1->count();
+    main.Close();
+  };
+  RunMainWindow(window);
+
+  EXPECT_EQ(verdict, QString::fromUtf8(kVerdictErrors));
+  ASSERT_EQ(recorder_.messages.size(), 1u);
+  EXPECT_EQ(recorder_.messages[0].caption, QStringLiteral("Information"));
+  EXPECT_EQ(recorder_.messages[0].icon, ui::MessageIcon::Information);
+  EXPECT_FALSE(synchronizing);
+  EXPECT_EQ(aliasItems, 0);
+  EXPECT_FALSE(fs::exists(site_ / "pasta\\nome.txt"));
+  EXPECT_FALSE(fs::exists(site_ / "pasta"));  // nor as a path
+}
+
 TEST_F(UpdateWindowRunTest, AtualizarWhileConnectedOnlySaysSoAndSairDisconnects) {
   testsupport::PyFtpServer ftp(server_.path(), "tavrel", kFtpPassword, /*localTimes=*/true);
   ASSERT_TRUE(ftp.Ready());

@@ -48,23 +48,32 @@ void TIdTCPConnection::CheckForDisconnect(bool raise) {
 
 size_t TIdTCPConnection::ReadFromStack(size_t limit) {
   if (!SocketOpen()) throw EIdNotConnected();
-  net::Socket& socket = ioHandler_->Binding();
-  if (ReadTimeout > 0) {
-    bool ready = false;
-    CheckSocketError(socket.WaitReadable(ReadTimeout, ready));
-    if (!ready) throw EIdReadTimeout();
-  } else {
-    WaitWhileIdle([this](int sliceMs) {
-      if (!SocketOpen()) throw EIdNotConnected();
-      bool ready = false;
-      CheckSocketError(ioHandler_->Binding().WaitReadable(sliceMs, ready));
-      return ready;
-    });
-  }
   const size_t block = limit > 0 ? std::min(limit, BlockSize()) : BlockSize();
   char* into = ReserveTail(block);
   size_t received = 0;
-  if (int err = socket.Receive(into, block, received)) {
+  int err = 0;
+  if (ReadTimeout > 0) {
+    bool ready = false;
+    CheckSocketError(ioHandler_->Binding().WaitReadable(ReadTimeout, ready));
+    if (!ready) throw EIdReadTimeout();
+    err = ioHandler_->Binding().Receive(into, block, received);
+  } else {
+    // During a transfer the bytes are mostly there already; only an empty
+    // socket is waited for, in slices that keep the window alive.
+    bool wouldBlock = false;
+    err = ioHandler_->Binding().ReceiveNow(into, block, received, wouldBlock);
+    if (err == 0 && wouldBlock) {
+      WaitWhileIdle([this](int sliceMs) {
+        if (!SocketOpen()) throw EIdNotConnected();
+        bool ready = false;
+        CheckSocketError(ioHandler_->Binding().WaitReadable(sliceMs, ready));
+        return ready;
+      });
+      into = ReserveTail(block);
+      err = ioHandler_->Binding().Receive(into, block, received);
+    }
+  }
+  if (err != 0) {
     if (err == net::kErrConnAborted || err == net::kErrShutdown) {
       ioHandler_->Close();
       if (InputBufferSize() > 0) {
