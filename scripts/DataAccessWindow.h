@@ -55,10 +55,6 @@ class Taguarde : public ui::Form {
   // The program whose scripts a synchronization selects; empty between runs.
   std::string ProgramaScript;
 
-  // The aliases whose databases a synchronization brings up to date: the
-  // checked items of the main window's alias list, set by that window.
-  std::function<std::vector<std::string>()> CheckedAliases;
-
   // Create event: the central login from the scrambled constants, and an
   // empty ProgramaScript. Runs at the end of construction.
   void FormCreate();

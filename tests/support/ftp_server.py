@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
 
-usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [localtime] [port-file=FILE]
+usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [localtime] [log] [port-file=FILE]
 
 Serves FOLDER read-only to USER/PASSWORD. Listings give GMT times, or local
 times with "localtime" (as the maker's Windows server does). Runs until it is
@@ -9,6 +9,8 @@ terminated.
 PORT 0 lets the system choose the port; with port-file=FILE the port the
 server got is written to FILE (complete once the file exists), so a test needs
 no guessed free port. PASSIVE_LOW 0 lets the system choose passive ports too.
+With "log" every session, login and transfer is logged on standard error
+(the demo reads there which files the updater fetched and when it left).
 Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
 """
 import logging
@@ -25,11 +27,12 @@ def main():
         sys.exit(__doc__)
     options = sys.argv[6:]
     local_times = "localtime" in options
+    log = "log" in options
     port_file = None
     for option in options:
         if option.startswith("port-file="):
             port_file = option[len("port-file="):]
-        elif option != "localtime":
+        elif option not in ("localtime", "log"):
             sys.exit(__doc__)
     port = int(sys.argv[1])
     folder, user, password = sys.argv[2], sys.argv[3], sys.argv[4]
@@ -48,7 +51,7 @@ def main():
         Handler.passive_ports = range(low, high + 1)
     Handler.permit_foreign_addresses = False
     Handler.use_gmt_times = not local_times
-    logging.basicConfig(level=logging.WARNING)
+    logging.basicConfig(level=logging.INFO if log else logging.WARNING, format="%(asctime)s %(message)s")
     server = FTPServer(("127.0.0.1", port), Handler)
     if port_file:
         with open(port_file + ".tmp", "w") as f:
