@@ -55,4 +55,3 @@ class TFont {
   TColor color_ = clWindowText;
   TFontQuality quality_ = fqDefault;
 };
-

@@ -464,7 +464,9 @@ int Tfrmcorvoupdate::TreeItemState(int index) const {
   return state.isValid() ? state.toInt() : -1;
 }
 
-void Tfrmcorvoupdate::CurrentNameChanged(const std::string& name) { ui::SetCaption(*Label3, ui::FromNative(name)); }
+void Tfrmcorvoupdate::CurrentNameChanged(const std::string& name) {
+  ui::SetCaption(*Label3, ui::FromNative(name));
+}
 
 void Tfrmcorvoupdate::ExpectedSizeChanged(uint32_t size) { ExpectedSize = size; }
 

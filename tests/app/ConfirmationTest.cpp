@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/Program.h"
 #include "app/ConfirmationWindow.h"
+#include "app/Program.h"
 #include "app/ScriptErrorNotice.h"
 #include "tests/app/AppFixture.h"
 #include "update/UpdateWindow.h"

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"

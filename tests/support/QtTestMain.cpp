@@ -1,8 +1,9 @@
 // main() for test programs that drive Qt windows: one QApplication for the
 // whole program, on the offscreen platform unless another one is asked for.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

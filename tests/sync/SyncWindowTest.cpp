@@ -9,9 +9,9 @@
 
 #include "app/Program.h"
 #include "app/ScriptErrorNotice.h"
-#include "tests/support/UiRecorder.h"
 #include "platform/ui/UiText.h"
 #include "scripts/DataAccessWindow.h"
+#include "tests/support/UiRecorder.h"
 #include "tests/sync/SyncSite.h"
 
 namespace {

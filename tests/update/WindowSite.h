@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/UiRecorder.h"
 #include "tests/support/PyFtpServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiRecorder.h"
 
 class Tfrmcorvoupdate;
 
