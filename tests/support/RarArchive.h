@@ -1,7 +1,7 @@
 #pragma once
-// Real RAR archives for the WinRAR stand-in and the update run: the RAR 1.5-4.x
-// layout (marker, archive header, one stored file header plus data per member,
-// end-of-archive block), written from the published format description.
+// Real RAR archives for the WinRAR stand-in and the update run, written by
+// tools/make-rar (the RAR 1.5-4.x layout: marker, archive header, one stored
+// file header plus data per member, end-of-archive block).
 
 #include <string>
 #include <vector>
