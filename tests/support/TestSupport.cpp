@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,10 +109,9 @@ bool WaitForLoopbackPort(int port, std::chrono::milliseconds timeout) {
 
 namespace {
 
-// out_fd receives the child's standard output, and its standard error too
-// unless `stdout_only`.
+// out_fd, when given, receives the child's standard output and error.
 pid_t Spawn(const std::vector<std::string>& argv, const fs::path& workdir,
-            const std::vector<std::string>& env, int out_fd, bool stdout_only = false) {
+            const std::vector<std::string>& env, int out_fd) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -122,7 +120,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& workdir,
     for (const auto& kv : env) putenv(strdup(kv.c_str()));
     if (out_fd >= 0) {
       dup2(out_fd, STDOUT_FILENO);
-      if (!stdout_only) dup2(out_fd, STDERR_FILENO);
+      dup2(out_fd, STDERR_FILENO);
     }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -136,45 +134,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& workdir,
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const fs::path& workdir,
-                           const std::vector<std::string>& extra_env, bool read_stdout) {
-  if (!read_stdout) {
-    pid_ = Spawn(argv, workdir, extra_env, -1);
-    return;
-  }
-  int pipefd[2];
-  if (pipe2(pipefd, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  pid_ = Spawn(argv, workdir, extra_env, pipefd[1], true);
-  close(pipefd[1]);
-  stdout_fd_ = pipefd[0];
-}
+                           const std::vector<std::string>& extra_env)
+    : pid_(Spawn(argv, workdir, extra_env, -1)) {}
 
-ChildProcess::~ChildProcess() {
-  Stop();
-  if (stdout_fd_ >= 0) close(stdout_fd_);
-}
-
-std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
-  if (stdout_fd_ < 0) throw std::logic_error("the child's output is not read");
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const size_t end = pending_.find('\n');
-    if (end != std::string::npos) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    pollfd p{stdout_fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buf[512];
-    const ssize_t n = read(stdout_fd_, buf, sizeof buf);
-    if (n <= 0) return std::nullopt;  // the child closed its output
-    pending_.append(buf, static_cast<size_t>(n));
-  }
-}
+ChildProcess::~ChildProcess() { Stop(); }
 
 bool ChildProcess::Running() {
   if (pid_ <= 0) return false;

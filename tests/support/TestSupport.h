@@ -81,27 +81,20 @@ class RefusingLoopbackPort {
 bool WaitForLoopbackPort(int port, std::chrono::milliseconds timeout);
 
 // A child process started with an argument vector (no shell). The destructor
-// stops it by its process id (SIGTERM, then SIGKILL) and reaps it. With
-// `read_stdout`, its standard output comes to ReadLine (servers report the
-// port they were given by the system that way).
+// stops it by its process id (SIGTERM, then SIGKILL) and reaps it.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workdir = {},
-               const std::vector<std::string>& extra_env = {}, bool read_stdout = false);
+               const std::vector<std::string>& extra_env = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   pid_t pid() const { return pid_; }
   bool Running();
   void Stop();
-  // The next line of the child's standard output, without its end of line;
-  // nullopt when none came within `timeout` or the output ended first.
-  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
 
  private:
   pid_t pid_ = -1;
-  int stdout_fd_ = -1;
-  std::string pending_;  // read from the child but not yet returned
 };
 
 // Runs a command to completion; returns its exit code (-1 when it did not exit).

@@ -279,7 +279,8 @@ TEST(UpdateRunReplacement, WinRarThatCannotStartLeavesTheExecutableRestored) {
 
 TEST(UpdateRunFailures, ConnectionRefused) {
   UpdateSite site;
-  site.Settings(testsupport::FreeLoopbackPort());
+  testsupport::RefusingLoopbackPort refusing;
+  site.Settings(refusing.port());
   TIdFTP ftp;
   RecordingUpdateObserver observer;
   PasswordSource password;

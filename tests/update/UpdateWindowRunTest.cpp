@@ -130,7 +130,8 @@ TEST_F(UpdateWindowRunTest, AtualizarWhileConnectedOnlySaysSoAndSairDisconnects)
 }
 
 TEST_F(UpdateWindowRunTest, ConnectFailureShowsTheMessageThenDetachesTheDatabasesAndExitsWithCode2) {
-  WriteSettings(testsupport::FreeLoopbackPort());  // nothing listens there
+  testsupport::RefusingLoopbackPort refusing;
+  WriteSettings(refusing.port());  // nothing listens there
   Tfrmcorvoupdate window;
   bool centralOpenAtMessage = false, centralOpenAfter = true, localOpenAfter = true, enabled = true;
   recorder_.on_message = [&](const ui::RecordedMessage&) {
