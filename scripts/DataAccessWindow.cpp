@@ -70,41 +70,12 @@ Taguarde::Taguarde(QWidget* owner) : ui::Form(owner) {
   pb1->setValue(1);
   pb1->setTextVisible(false);
 
-  Query2.SetDatabase(&Database1);
-  Query3.SetDatabase(&Database1);
-  Table2.SetDatabase(&Database1);
-  const std::vector<std::string> designSql = {"SELECT PROGRAMA, VERSAO, DATA FROM scripts",
-                                              "ORDER BY PROGRAMA,VERSAO"};
-  Query2.SQL() = designSql;
-  Query3.SQL() = designSql;
-  Database1.SetAliasName("Check");
-  Database1.SetDatabaseName("Revidod_id");
-  Database1.SetLoginPrompt(false);
-  Table2.SetTableName("scripts");
-  Table2.SetIndexFieldNames("programa;versao");
-  Table2.SetMasterFields("programa;versao");
-  Table2.SetMasterSource(&Query2);
-
   DBMemo1 = new TDBMemo(this);
   DBMemo1->setGeometry(8, 40, 40, 20);
   DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   DBMemo1->SetDataField("texto");
   DBMemo1->SetDataSource(&Table2);
   DBMemo1->setVisible(false);
-
-  IBDatabase1.SetDatabaseName("g:\\fiscal\\NORVETA.GDB");  // replaced before every open
-  IBDatabase1.Params() = {"user_name=ROOT", "password=507184"};
-  IBDatabase1.SetLoginPrompt(false);
-  IBDatabase1.SetSQLDialect(1);
-  IBDatabase1.SetDefaultTransaction(&IBTransaction1);
-  IBTransaction1.SetDefaultDatabase(&IBDatabase1);
-  IBTransaction2.SetDefaultDatabase(&IBDatabase1);
-  IBTransaction3.SetDefaultDatabase(&IBDatabase1);
-  IBQuery1.SetDatabase(&IBDatabase1);
-  IBQuery1.SetTransaction(&IBTransaction2);
-  IBScript1.SetDatabase(&IBDatabase1);
-  IBScript1.SetTransaction(&IBTransaction1);
-  IBScript1.SetTerminator(";");
 
   Timer1 = new ui::Timer(this, 100);
   Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
@@ -146,8 +117,7 @@ void Taguarde::Timer1Timer(QObject*) {
   running_ = true;
   pb1->setMaximum(100);
   WindowObserver observer(*this);
-  ScriptSync sync({Query2, Query3, Table2, IBDatabase1, IBTransaction1, IBQuery1, IBScript1, ProgramaScript},
-                  observer);
+  ScriptSync sync(SyncParts(), observer);
   if (Pause) sync.Pause = Pause;
   try {
     sync.Run(CheckedAliases ? CheckedAliases() : std::vector<std::string>{});

@@ -16,13 +16,10 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
-#include "scripts/CentralDatabase.h"
 #include "scripts/DBMemo.h"
-#include "scripts/IBDatabase.h"
-#include "scripts/IBQuery.h"
-#include "scripts/IBScript.h"
+#include "scripts/DataAccessComponents.h"
 
-class Taguarde : public ui::Form {
+class Taguarde : public ui::Form, public DataAccessComponents {
   Q_OBJECT
 
  public:
@@ -36,24 +33,6 @@ class Taguarde : public ui::Form {
   QProgressBar* pb1;
   TDBMemo* DBMemo1;  // hidden; the texto of Table2's current row
   ui::Timer* Timer1;
-
-  // Central database (declared before the datasets, which close first).
-  TDatabase Database1;
-  TQuery Query2;
-  TQuery Query3;
-  TTable Table2;
-
-  // Site database (the connection before its transactions and query).
-  TIBDatabase IBDatabase1;
-  TIBTransaction IBTransaction1;
-  TIBTransaction IBTransaction2;
-  TIBTransaction IBTransaction3;
-  TIBQuery IBQuery1;
-  // The script runner of the synchronization: IBDatabase1, IBTransaction1, ";".
-  TIBScript IBScript1;
-
-  // The program whose scripts a synchronization selects; empty between runs.
-  std::string ProgramaScript;
 
   // Create event: the central login from the scrambled constants, and an
   // empty ProgramaScript. Runs at the end of construction.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scripts/DataAccessComponents.h"
 #include "scripts/IBError.h"
 #include "scripts/ScriptSync.h"
 #include "tests/db/DbFixture.h"
@@ -13,35 +14,15 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-// The window's components, set up as the window sets them up, and what the
-// run reported.
-struct Sync : ScriptSyncObserver {
-  Sync() {
-    Database1.SetAliasName("Check");
-    Database1.SetDatabaseName("Revidod_id");
-    Database1.Params() = {"USER NAME=ROOT", "PASSWORD=507184"};
-    Query2.SetDatabase(&Database1);
-    Query3.SetDatabase(&Database1);
-    Table2.SetDatabase(&Database1);
-    Table2.SetTableName("scripts");
-    Table2.SetIndexFieldNames("programa;versao");
-    Table2.SetMasterFields("programa;versao");
-    Table2.SetMasterSource(&Query2);
-    IBDatabase1.Params() = {"user_name=ROOT", "password=507184"};
-    IBDatabase1.SetSQLDialect(1);
-    IBDatabase1.SetDefaultTransaction(&IBTransaction1);
-    IBTransaction2.SetDefaultDatabase(&IBDatabase1);
-    IBQuery1.SetDatabase(&IBDatabase1);
-    IBQuery1.SetTransaction(&IBTransaction2);
-    IBScript1.SetDatabase(&IBDatabase1);
-    IBScript1.SetTransaction(&IBTransaction1);
-  }
+// The window's components, set up as the window sets them up (the central
+// login is the test server's), and what the run reported.
+struct Sync : DataAccessComponents, ScriptSyncObserver {
+  Sync() { Database1.Params() = {"USER NAME=ROOT", "PASSWORD=507184"}; }
 
   // One run over `aliases`, at 23:05:10 on 7 December 2026 with day/month/year
   // dates and hours:minutes:seconds times.
   void Run(const Rows& aliases = {"LOJA"}) {
-    ScriptSync sync(
-        {Query2, Query3, Table2, IBDatabase1, IBTransaction1, IBQuery1, IBScript1, ProgramaScript}, *this);
+    ScriptSync sync(SyncParts(), *this);
     sync.Now = [] { return *DateTime::FromParts(2026, 12, 7, 23, 5, 10); };
     sync.Settings = platform::FormatSettings{};
     sync.Pause = [this](int ms) { pauses.push_back(ms); };
@@ -55,15 +36,6 @@ struct Sync : ScriptSyncObserver {
     EXPECT_TRUE(std::filesystem::exists(fileName)) << fileName;
     notices.push_back(fileName);
   }
-
-  TDatabase Database1;
-  TQuery Query2, Query3;
-  TTable Table2;
-  TIBDatabase IBDatabase1;
-  TIBTransaction IBTransaction1, IBTransaction2;
-  TIBQuery IBQuery1;
-  TIBScript IBScript1;
-  std::string ProgramaScript;
 
   std::vector<int> progress;
   Rows notices;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scripts/CentralDatabase.h"
+#include "scripts/DataAccessComponents.h"
 #include "scripts/IBQuery.h"
 #include "scripts/ScriptSync.h"
 
@@ -56,37 +57,13 @@ struct Quiet : ScriptSyncObserver {
 };
 
 int Run(const std::string& alias) {
-  // The data-access window's components, set up as the window sets them up.
-  TDatabase Database1;
-  TQuery Query2, Query3;
-  TTable Table2;
-  Database1.SetAliasName("Check");
-  Database1.SetDatabaseName("Revidod_id");
-  Database1.Params() = {"USER NAME=ROOT", "PASSWORD=507184"};
-  Query2.SetDatabase(&Database1);
-  Query3.SetDatabase(&Database1);
-  Table2.SetDatabase(&Database1);
-  Table2.SetTableName("scripts");
-  Table2.SetIndexFieldNames("programa;versao");
-  Table2.SetMasterFields("programa;versao");
-  Table2.SetMasterSource(&Query2);
-  TIBDatabase IBDatabase1;
-  TIBTransaction IBTransaction1, IBTransaction2;
-  TIBQuery IBQuery1;
-  TIBScript IBScript1;
-  IBDatabase1.Params() = {"user_name=ROOT", "password=507184"};
-  IBDatabase1.SetSQLDialect(1);
-  IBDatabase1.SetDefaultTransaction(&IBTransaction1);
-  IBTransaction2.SetDefaultDatabase(&IBDatabase1);
-  IBQuery1.SetDatabase(&IBDatabase1);
-  IBQuery1.SetTransaction(&IBTransaction2);
-  IBScript1.SetDatabase(&IBDatabase1);
-  IBScript1.SetTransaction(&IBTransaction1);
-  std::string ProgramaScript;
+  // The data-access window's components, set up as the window sets them up
+  // (the central login is the benchmark server's).
+  DataAccessComponents components;
+  components.Database1.Params() = {"USER NAME=ROOT", "PASSWORD=507184"};
 
   Quiet quiet;
-  ScriptSync sync({Query2, Query3, Table2, IBDatabase1, IBTransaction1, IBQuery1, IBScript1, ProgramaScript},
-                  quiet);
+  ScriptSync sync(components.SyncParts(), quiet);
   sync.Run({alias});
   return sync.Failed() ? 1 : 0;
 }
