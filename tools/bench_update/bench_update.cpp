@@ -7,8 +7,6 @@
 // usage: bench_update SITE_FOLDER PASSWORD
 //   SITE_FOLDER holds atualiza.cfg (host, port); the user is the updater's.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -18,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
 #include "scripts/Unscramble.h"
+#include "tools/bench_common/CpuTime.h"
 #include "update/TransferProgress.h"
 #include "update/UpdateRun.h"
 
@@ -46,13 +45,6 @@ class ProgressObserver : public UpdateRunObserver {
   void RunEnded() override {}
   void Verdict(const std::string& text, bool) override { verdict = text; }
 };
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 }  // namespace
 

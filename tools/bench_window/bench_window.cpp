@@ -6,26 +6,14 @@
 //   PUMP_MS is the window's PumpIntervalMs (0: process events at every work event).
 // Prints the seconds, the CPU seconds and the number of work events.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "platform/ui/Application.h"
+#include "tools/bench_common/CpuTime.h"
 #include "update/UpdateWindow.h"
-
-namespace {
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 8) {
