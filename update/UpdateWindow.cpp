@@ -419,11 +419,14 @@ void Tfrmcorvoupdate::StopIfLeaving() {
 
 void Tfrmcorvoupdate::ftpupdateWork(TIdComponent*, TWorkMode, int64_t count) {
   const WorkTexts texts = Transfer.Work(count, ExpectedSize, DateTime::Now(), platform::UserFormatSettings());
-  ui::SetCaption(*lblcontador, ui::FromNative(texts.Counter));
-  ui::SetCaption(*lblstatus, ui::FromNative(texts.Status));
+  lblcontador->setText(ui::FromNative(texts.Counter));
+  lblstatus->setText(ui::FromNative(texts.Status));
   // A work event comes with every 32 KiB block; processing events for each
-  // one would cost a fast download more than the transfer itself.
+  // one would cost a fast download more than the transfer itself. The labels
+  // are shown only then, so that is also when they take their texts' size.
   if (!lastPump_.isValid() || lastPump_.elapsed() >= PumpIntervalMs) {
+    lblcontador->adjustSize();
+    lblstatus->adjustSize();
     ui::Ui().ProcessMessages();
     lastPump_.start();
   }
