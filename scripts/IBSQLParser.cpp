@@ -126,6 +126,14 @@ std::optional<TIBSQLStatement> TIBSQLParser::Next() {
       paused_ = true;
       return statement;
     }
+    // The client library reads a statement's text up to its first NUL: the
+    // server would run only the part before it ("DELETE FROM T" of
+    // "DELETE FROM T<NUL> WHERE ..."). No statement holding one is handed on.
+    if (statement.text.find('\0') != std::string::npos) {
+      statement.error = "Statement holds a NUL character";
+      paused_ = true;
+      return statement;
+    }
     statement.kind = Classify(statement.tokens);
     switch (statement.kind) {
       case TIBSQLKind::Empty:

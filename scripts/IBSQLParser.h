@@ -67,8 +67,8 @@ struct TIBSQLStatement {
   // terminator, which is stored upper-cased.
   std::vector<std::string> tokens;
   // Set for a statement the splitter could not take ("Invalid statement",
-  // "Invalid Comment", or why an INPUT file could not be read); the splitter
-  // is paused after it.
+  // "Invalid Comment", "Statement holds a NUL character", or why an INPUT file
+  // could not be read); the splitter is paused after it.
   std::string error;
 };
 

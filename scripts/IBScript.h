@@ -25,7 +25,8 @@
 //
 // Failures:
 //   - A statement the splitter cannot take (unknown kind, a script ending in
-//     an unclosed comment, an INPUT file that cannot be read) stops the
+//     an unclosed comment, a NUL byte in the statement, an INPUT file that
+//     cannot be read) stops the
 //     script: Execute returns normally, Validated() is false and
 //     ParseErrorText() / ParseErrorStatement() tell why and where.
 //   - A statement the database refuses stops the script and its EIBError

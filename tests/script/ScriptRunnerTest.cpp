@@ -132,6 +132,29 @@ TEST(ScriptRunner, StatementItCannotParseStopsTheScriptWithoutAnError) {
   EXPECT_EQ(site.IBScript1.ParseErrorText(), "");
 }
 
+// The database client takes a statement's text up to its first NUL byte, so
+// "DELETE FROM T<NUL> WHERE ..." would reach it as "DELETE FROM T". Such a
+// statement stops the script before any of it runs, wherever the NUL stands.
+TEST(ScriptRunner, StatementHoldingANulStopsTheScriptBeforeAnyOfItRuns) {
+  using namespace std::string_literals;
+  const std::string statements[] = {
+      "DELETE FROM T\0 WHERE ID = 1;"s,
+      "DELETE FROM T WHERE ID = 1 OR NAME = 'a\0';"s,
+      "DROP TABLE T\0;"s,
+  };
+  for (const std::string& statement : statements) {
+    SCOPED_TRACE(testing::PrintToString(statement));
+    testsupport::TempDir dir;
+    Site site(dir / "site.fdb");
+    site.Run("CREATE TABLE T (ID INTEGER, NAME VARCHAR(5)); INSERT INTO T VALUES (1, 'a'); COMMIT;");
+    site.Run("INSERT INTO T VALUES (2, 'b');\n" + statement + "\nINSERT INTO T VALUES (3, 'c');");
+    EXPECT_FALSE(site.IBScript1.Validated());
+    EXPECT_EQ(site.IBScript1.ParseErrorText(), "Statement holds a NUL character");
+    site.IBTransaction1.Commit();
+    EXPECT_EQ(site.Query("SELECT ID FROM T ORDER BY ID"), (Rows{"1", "2"}));
+  }
+}
+
 TEST(ScriptRunner, SampleScriptDefinesItsTrigger) {
   testsupport::TempDir dir;
   Site site(dir / "site.fdb");
