@@ -1,5 +1,7 @@
 #include "scripts/IBSQLParser.h"
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace {
@@ -70,6 +72,8 @@ void TIBSQLParser::Start(const std::vector<std::string>& lines) {
   next_input_ = 0;
   inputs_in_a_row_ = 0;
   inputs_line_ = 0;
+  reading_.clear();
+  last_line_from_input_ = false;
   buffer_.clear();
   pos_ = 0;
   paused_ = false;
@@ -99,8 +103,10 @@ void TIBSQLParser::ReadLines() {
     const std::string* line;
     if (next_input_ < input_lines_.size()) {
       line = &input_lines_[next_input_++];
+      last_line_from_input_ = true;
     } else if (lines_ != nullptr && next_line_ < lines_->size()) {
       line = &(*lines_)[next_line_++];
+      last_line_from_input_ = false;
     } else {
       break;
     }
@@ -161,6 +167,19 @@ std::optional<TIBSQLStatement> TIBSQLParser::Next() {
 }
 
 bool TIBSQLParser::LoadInput(const std::string& name, std::string& error) {
+  // An INPUT written in the script starts a new chain of files; one written
+  // in an INPUT file continues the chain, and a file already in it would be
+  // read again from its start, and again, each round running its statements
+  // once more. Names follow the Windows rules of the scripts: case does not
+  // matter.
+  std::string key = text::UpperCase(name);
+  if (!last_line_from_input_) {
+    reading_.clear();
+  } else if (std::find(reading_.begin(), reading_.end(), key) != reading_.end()) {
+    error = "Cannot open file \"" + name + "\". It is already being read";
+    return false;
+  }
+  reading_.push_back(std::move(key));
   input_lines_.clear();
   next_input_ = 0;
   if (next_line_ != inputs_line_) {
@@ -168,7 +187,8 @@ bool TIBSQLParser::LoadInput(const std::string& name, std::string& error) {
     inputs_in_a_row_ = 0;
   }
   // A chain of files this long without a line of the script between them
-  // only comes from files that INPUT one another in a circle.
+  // only comes from files that INPUT one another in a circle under names
+  // that differ (".\a.sql" and "a.sql").
   constexpr size_t kMaxInputsInARow = 1000;
   if (++inputs_in_a_row_ > kMaxInputsInARow) {
     error = "Cannot open file \"" + name + "\". INPUT files read one another without end";

@@ -127,6 +127,12 @@ class TIBSQLParser {
   // one another (or themselves) would otherwise be read for ever.
   size_t inputs_in_a_row_ = 0;
   size_t inputs_line_ = 0;
+  // The INPUT files of the current chain (upper-cased names): the one whose
+  // lines are read and those whose INPUT led to it. A file in the chain is
+  // not read again.
+  std::vector<std::string> reading_;
+  // Whether the last line put into the work buffer came from an INPUT file.
+  bool last_line_from_input_ = false;
   // The work buffer is buffer_[pos_..]: consumed text is skipped, not erased,
   // and the buffer is compacted only when lines are appended.
   std::string buffer_;

@@ -219,13 +219,42 @@ TEST(SQLParser, InputReadsTheNamedFileBeforeGoingOn) {
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0].rfind("error Cannot open file \"FOLDER\".", 0), 0u) << result[0];
 
-  // Files that read each other end in an error instead of going round for ever.
+  // A file that INPUTs itself, or one that INPUTs it, is refused at once:
+  // none of its statements runs a second time.
+  testsupport::WriteFile(dir / "self.sql", "INSERT INTO T VALUES (5);\nINPUT Self.sql;\n");
+  EXPECT_EQ(Split("INPUT self.sql;\nINSERT INTO T VALUES (6);", ReadInputFile),
+            (Expected{"DML: INSERT INTO T VALUES (5)",
+                      "error Cannot open file \"SELF.SQL\". It is already being read: INPUT Self.sql"}));
   testsupport::WriteFile(dir / "a.sql", "INSERT INTO T VALUES (5);\nINPUT b.sql;\n");
-  testsupport::WriteFile(dir / "b.sql", "INPUT a.sql;\n");
-  result = Split("INPUT a.sql;\nINSERT INTO T VALUES (6);", ReadInputFile);
-  ASSERT_EQ(result.size(), 501u);  // 500 rounds of a.sql, then the error
-  EXPECT_EQ(result.back(),
-            "error Cannot open file \"A.SQL\". INPUT files read one another without end: INPUT a.sql");
+  testsupport::WriteFile(dir / "b.sql", "INSERT INTO T VALUES (6);\nINPUT a.sql;\n");
+  EXPECT_EQ(Split("INPUT a.sql;\nINSERT INTO T VALUES (7);", ReadInputFile),
+            (Expected{"DML: INSERT INTO T VALUES (5)", "DML: INSERT INTO T VALUES (6)",
+                      "error Cannot open file \"A.SQL\". It is already being read: INPUT a.sql"}));
+
+  // Read again once it is done with, the same file is no circle.
+  EXPECT_EQ(Split("INPUT more.sql; INPUT more.sql;\nINPUT more.sql;", ReadInputFile),
+            (Expected{"DML: INSERT INTO T VALUES (2)", "DML: INSERT INTO T VALUES (3)",
+                      "DML: INSERT INTO T VALUES (2)", "DML: INSERT INTO T VALUES (3)"}));
+  testsupport::WriteFile(dir / "outer.sql", "INPUT more.sql;\n");
+  EXPECT_EQ(Split("INPUT more.sql;\nINPUT outer.sql;", ReadInputFile),
+            (Expected{"DML: INSERT INTO T VALUES (2)", "DML: INSERT INTO T VALUES (3)",
+                      "DML: INSERT INTO T VALUES (2)", "DML: INSERT INTO T VALUES (3)"}));
+}
+
+TEST(SQLParser, EndlessChainOfInputFilesEndsInAnError) {
+  // Every file names a new one: no name comes round twice, but the chain
+  // never gives back a line of the script.
+  int loaded = 0;
+  TIBSQLLineReader reader = [&](const std::string&, std::vector<std::string>& lines, std::string&) {
+    ++loaded;
+    lines = {"INPUT f" + std::to_string(loaded) + ";"};
+    return true;
+  };
+  auto result = Split("INPUT f0;\nINSERT INTO T VALUES (1);", reader);
+  EXPECT_EQ(loaded, 1000);
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0],
+            "error Cannot open file \"F1000\". INPUT files read one another without end: INPUT f1000");
 }
 
 }  // namespace
