@@ -99,6 +99,9 @@ void TIBSQLParser::ReadLines() {
     pos_ = 0;
     comment_close_from_ = 0;
   }
+  // Only the line just appended is looked at for text: scanning the whole
+  // buffer after each line made a long run of blank lines quadratic.
+  bool blank = BufferBlank();
   do {
     const std::string* line;
     if (next_input_ < input_lines_.size()) {
@@ -112,7 +115,8 @@ void TIBSQLParser::ReadLines() {
     }
     buffer_ += "\r\n";
     buffer_ += *line;
-  } while (BufferBlank() && LinesLeft());
+    blank = blank && std::all_of(line->begin(), line->end(), IsBlank);
+  } while (blank && LinesLeft());
 }
 
 // Removes leading blanks, reading on while the buffer stays empty.

@@ -174,6 +174,28 @@ TEST(SQLParser, EmptyTerminatorLeavesOneStatement) {
   EXPECT_FALSE(parser.Next());
 }
 
+TEST(SQLParser, LongRunsOfBlankLinesBetweenAndInsideStatements) {
+  // Runs of empty and of blank-filled lines before, between, inside and after
+  // statements: only the blanks inside a statement stay in its text.
+  std::vector<std::string> lines(100000, "");
+  lines.insert(lines.end(), {"INSERT INTO T", "VALUES (1);"});
+  lines.insert(lines.end(), 100000, "    ");
+  lines.push_back("INSERT INTO T");
+  lines.insert(lines.end(), 3, "\t ");
+  lines.push_back("VALUES (2);");
+  lines.insert(lines.end(), 100000, " ");
+  TIBSQLParser parser;
+  parser.Start(lines);
+  auto first = parser.Next();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->text, "INSERT INTO T\r\nVALUES (1)");
+  auto second = parser.Next();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->text, "INSERT INTO T\r\n\t \r\n\t \r\n\t \r\nVALUES (2)");
+  EXPECT_EQ(second->tokens, (std::vector<std::string>{"INSERT", "INTO", "T", "VALUES", "(2)"}));
+  EXPECT_FALSE(parser.Next());
+}
+
 TEST(SQLParser, InputTakesItsLinesFromTheLineReader) {
   // Lines straight from memory: the splitter opens no file of its own.
   // A quoted name keeps its case; the last word before the terminator is
