@@ -149,6 +149,18 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 std::optional<int32_t> TryStrToInt(std::string_view s) { return ParseInteger<int32_t>(s); }
 std::optional<int64_t> TryStrToInt64(std::string_view s) { return ParseInteger<int64_t>(s); }
 
+std::optional<int64_t> TryDigitsToInt64(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 int32_t StrToInt(std::string_view s) {
   if (auto v = TryStrToInt(s)) return *v;
   throw EConvertError("'" + std::string(s) + "' is not a valid integer value");

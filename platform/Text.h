@@ -27,6 +27,10 @@ bool StartsWith(std::string_view s, std::string_view prefix);
 // followed by hex digits), nothing after. nullopt when it does not fit.
 std::optional<int32_t> TryStrToInt(std::string_view s);
 std::optional<int64_t> TryStrToInt64(std::string_view s);
+// Decimal digits only: no blanks, sign or hex prefix. nullopt when empty or
+// when it does not fit. For numbers a peer writes (sizes in a listing or a
+// reply), where "0x10" or "$10" is no number.
+std::optional<int64_t> TryDigitsToInt64(std::string_view s);
 // As TryStrToInt, raising EConvertError "'%s' is not a valid integer value".
 int32_t StrToInt(std::string_view s);
 

@@ -34,6 +34,25 @@ TEST(Text, StrToIntFollowsTheIntegerRules) {
   for (const auto& c : cases) EXPECT_EQ(text::TryStrToInt(c.text), c.value) << c.text;
   EXPECT_EQ(text::TryStrToInt64("9223372036854775807"), INT64_MAX);
   EXPECT_EQ(text::TryStrToInt64("9223372036854775808"), std::nullopt);
+  // A peer's number: digits and nothing else.
+  const struct {
+    const char* text;
+    std::optional<int64_t> value;
+  } digits[] = {
+      {"0", 0},
+      {"0042", 42},
+      {"4294967296", 4294967296},
+      {"", std::nullopt},
+      {"0x10", std::nullopt},
+      {"$10", std::nullopt},
+      {"+1", std::nullopt},
+      {"-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
+  };
+  for (const auto& c : digits) EXPECT_EQ(text::TryDigitsToInt64(c.text), c.value) << c.text;
   try {
     text::StrToInt("21x");
     FAIL();

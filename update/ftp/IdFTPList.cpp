@@ -124,7 +124,7 @@ void ParseUnixEntry(TIdFTPListItem& item, const DateTime::Parts& today) {
   item.LinkCount = IntOr(columns[1], 0);
   item.OwnerColumn = columns[2];
   item.GroupColumn = columns[3];
-  item.EntrySize = text::TryStrToInt64(columns[4]).value_or(0);
+  item.EntrySize = text::TryDigitsToInt64(columns[4]).value_or(0);
 
   const int month = MonthFromName(columns[5]);
   const int day = IntOr(columns[6], today.day);
@@ -272,7 +272,7 @@ void ParseDosEntry(TIdFTPListItem& item, const DateTime::Parts& today) {
     item.EntrySize = 0;
   } else {
     item.EntryKind = ekFile;
-    item.EntrySize = text::TryStrToInt64(size).value_or(0);
+    item.EntrySize = text::TryDigitsToInt64(size).value_or(0);
   }
   item.EntryName = text::Trim(rest);
   item.ModifiedAt = ParseDosDateTime(stamp, today.year).value_or(DateTime());
@@ -297,7 +297,7 @@ TIdFTPListFormat TIdFTPListItems::DetectListingFormat(const std::string& line, b
     const std::string dir = text::Trim(Chars(upper, 25, 30));
     if (dir == "<DIR>") return flfDos;
     const std::string size = WithoutCommas(text::Trim(Chars(upper, 31, 38)));
-    if (dir.empty() && text::TryStrToInt64(size).value_or(-1) != -1) return flfDos;
+    if (dir.empty() && text::TryDigitsToInt64(size)) return flfDos;
   }
   return flfUnknown;
 }
