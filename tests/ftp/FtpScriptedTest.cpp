@@ -385,7 +385,8 @@ TEST(FtpPassive, ReplyFormsAreParsed) {
   } cases[] = {
       {"Entering Passive Mode (10,0,0,5,195,80).", "10.0.0.5", 50000},
       {"Entering Passive Mode 10,0,0,5,195,80", "10.0.0.5", 50000},
-      {"(1,2,3,4,256,0)", "1.2.3.4", 0},  // no such port: the connect fails, nothing wraps
+      {"(1,2,3,4,0,0)", "1.2.3.4", 0},  // no such port: the connect fails
+      {"(0,0,0,0,255,255)", "0.0.0.0", 65535},
   };
   for (const auto& c : cases) {
     std::string address;
@@ -403,6 +404,12 @@ TEST(FtpPassive, ReplyFormsAreParsed) {
       {"garbage", "'' is not a valid integer value"},
       {"", "'' is not a valid integer value"},
       {"Mode )10,0,0,5,1,2(", "'' is not a valid integer value"},
+      // Each field is one byte: nothing wraps into another port or address.
+      {"(1,2,3,4,256,0)", "Invalid passive mode reply: 256 is not a value from 0 to 255"},
+      {"(1,2,3,4,1,-1)", "Invalid passive mode reply: -1 is not a value from 0 to 255"},
+      {"(1,2,3,4,0,65535)", "Invalid passive mode reply: 65535 is not a value from 0 to 255"},
+      {"(300,2,3,4,1,1)", "Invalid passive mode reply: 300 is not a value from 0 to 255"},
+      {"(a,2,3,4,1,1)", "'a' is not a valid integer value"},
   };
   for (const auto& b : bad) {
     std::string address;
@@ -410,7 +417,7 @@ TEST(FtpPassive, ReplyFormsAreParsed) {
     try {
       TIdFTP::ParsePassiveReply(b.line, address, port);
       FAIL() << b.line;
-    } catch (const EConvertError& e) {
+    } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), b.message) << b.line;
     }
   }
@@ -602,6 +609,28 @@ TEST(FtpDownload, RefusedDataConnectionFailsWithoutReadingAFinalReply) {
   ftp.ChangeDirectory("Tarmelo");  // the control connection is unharmed
   ftp.Disconnect();
   EXPECT_EQ(server.Commands(), WithLogin({"PASV", "PASV", "CWD Tarmelo"}));
+}
+
+TEST(FtpDownload, PassiveReplyOutsideItsRangeFailsBeforeAnyDataConnection) {
+  // 1 * 256 + 300 would have named port 556: a field out of range is refused
+  // instead of being folded into a port the server never offered.
+  auto steps = Concat(
+      testsupport::LoginSteps(),
+      {FtpStep::Reply("227 Entering Passive Mode (127,0,0,1,1,300).\r\n"), FtpStep::Reply("250 ok\r\n")});
+  ScriptedFtpServer server("220 Ready.\r\n", steps);
+  TIdFTP ftp;
+  Aim(ftp, server);
+  ftp.Connect(true);
+  TIdMemoryStream received;
+  try {
+    ftp.DownloadToStream("f", received, false);
+    FAIL();
+  } catch (const EIdException& e) {
+    EXPECT_EQ(e.Message(), "Invalid passive mode reply: 300 is not a value from 0 to 255");
+  }
+  ftp.ChangeDirectory("Tarmelo");  // the control connection is unharmed
+  ftp.Disconnect();
+  EXPECT_EQ(server.Commands(), WithLogin({"PASV", "CWD Tarmelo"}));
 }
 
 TEST(FtpDownload, ServerHangingUpDuringATransferEndsInAnError) {

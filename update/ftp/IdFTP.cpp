@@ -108,12 +108,26 @@ void TIdFTP::ParsePassiveReply(const std::string& line, std::string& address, in
   }
   // Missing fields read as empty texts, which the number conversion refuses.
   fields.resize(std::max<size_t>(fields.size(), 6));
+  // The port fields first, so that a reply without them names the missing one.
+  const int32_t high = text::StrToInt(fields[4]);
+  const int32_t low = text::StrToInt(fields[5]);
+  const int32_t values[] = {text::StrToInt(fields[0]),
+                            text::StrToInt(fields[1]),
+                            text::StrToInt(fields[2]),
+                            text::StrToInt(fields[3]),
+                            high,
+                            low};
+  // Every field is one byte. Folding a larger or negative one into the port
+  // (1,300 -> 556) would connect where the server never offered a transfer.
+  for (const int32_t value : values) {
+    if (value < 0 || value > 255) {
+      throw EIdException("Invalid passive mode reply: " + std::to_string(value) +
+                         " is not a value from 0 to 255");
+    }
+  }
   address = fields[0] + "." + fields[1] + "." + fields[2] + "." + fields[3];
-  const int64_t high = text::StrToInt(fields[4]);
-  const int64_t low = text::StrToInt(fields[5]);
-  const int64_t value = high * 256 + low;
-  // Out-of-range values cannot name a port; 0 makes the connect fail cleanly.
-  port = value >= 1 && value <= 65535 ? static_cast<int>(value) : 0;
+  // Port 0 names no port: the connect fails cleanly.
+  port = high * 256 + low;
 }
 
 void TIdFTP::CopyDataChannelSettings(TIdTCPConnection& channel) const {

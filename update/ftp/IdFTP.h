@@ -97,7 +97,8 @@ class TIdFTP : public TIdTCPClient {
 
   // The address and port of a 227 reply's first text line, e.g.
   // "Entering Passive Mode (10,0,0,5,195,80)." or "Entering Passive Mode
-  // 10,0,0,5,195,80". A port field that is not a number raises EConvertError.
+  // 10,0,0,5,195,80". A field that is not a number raises EConvertError, one
+  // outside 0..255 EIdException.
   static void ParsePassiveReply(const std::string& line, std::string& address, int& port);
 
   // Splits listing text into lines at CR LF, CR or LF; a NUL ends the text
