@@ -97,7 +97,10 @@ void UpdateRun::Run(const UpdateRunSite& site) {
         continue;
       }
       if (!line.Entry || line.Entry->EntryKind == ekDirectory) continue;
-      const int32_t size = ftp_.RemoteFileSize(line.Name);
+      // The download is checked against the full size; the window's
+      // expected size is 32 bits wide and takes the low 32 bits (a refused
+      // SIZE, -1, shows as 4294967295).
+      const int64_t size = ftp_.RemoteFileSize64(line.Name);
       observer_.ExpectedSizeChanged(static_cast<uint32_t>(size));
       if (!line.Download) continue;
 

@@ -32,7 +32,9 @@ class UpdateRunObserver {
   // The name of the line being examined (Label3).
   virtual void CurrentNameChanged(const std::string& name) = 0;
   // The size the server gave for that name; 4294967295 when it gave none
-  // (the window's ExpectedSize, read by the progress display).
+  // (the window's ExpectedSize, read by the progress display). A size of
+  // 4 GiB or more arrives as its low 32 bits; the download itself is checked
+  // against the full size.
   virtual void ExpectedSizeChanged(uint32_t size) = 0;
   // One file failed: its error's text, shown in an information box
   // (caption "Information"); the run goes on with the next file.

@@ -355,15 +355,32 @@ TEST(FtpSocket, FailedConnectsCarryTheWindowsErrorNumberAndText) {
 }
 
 TEST(FtpSize, SizeRepliesTable) {
+  // Each reply is asked for twice: by the 32-bit query, then by the 64-bit one.
   struct Case {
     std::string reply;
     int32_t size;
+    int64_t size64;
   } cases[] = {
-      {"213 1048576\r\n", 1048576}, {"550 No such file.\r\n", -1}, {"213 0\r\n", 0},
-      {"213 junk\r\n", -1},         {"213 4294967296\r\n", -1},    {"500 Unknown command.\r\n", -1},
+      {"213 1048576\r\n", 1048576, 1048576},
+      {"550 No such file.\r\n", -1, -1},
+      {"213 0\r\n", 0, 0},
+      {"213 junk\r\n", -1, -1},
+      {"213 2147483647\r\n", 2147483647, 2147483647},
+      // 2 GiB and more is a size all the same, which only 64 bits can hold.
+      {"213 2147483648\r\n", -1, 2147483648},
+      {"213 4294967296\r\n", -1, 4294967296},
+      // A peer's number is decimal digits.
+      {"213 0x10\r\n", -1, -1},
+      {"213 $10\r\n", -1, -1},
+      {"213 -5\r\n", -1, -1},
+      {"213 99999999999999999999\r\n", -1, -1},
+      {"500 Unknown command.\r\n", -1, -1},
   };
   std::vector<FtpStep> steps = testsupport::LoginSteps();
-  for (const auto& c : cases) steps.push_back(FtpStep::Reply(c.reply));
+  for (const auto& c : cases) {
+    steps.push_back(FtpStep::Reply(c.reply));
+    steps.push_back(FtpStep::Reply(c.reply));
+  }
   ScriptedFtpServer server("220 Ready.\r\n", steps);
   TIdFTP ftp;
   Aim(ftp, server);
@@ -371,7 +388,8 @@ TEST(FtpSize, SizeRepliesTable) {
   std::vector<std::string> expected = kLoginCommands;
   for (const auto& c : cases) {
     EXPECT_EQ(ftp.RemoteFileSize("Doviru_Mirtel.rar"), c.size) << c.reply;
-    expected.push_back("SIZE Doviru_Mirtel.rar");
+    EXPECT_EQ(ftp.RemoteFileSize64("Doviru_Mirtel.rar"), c.size64) << c.reply;
+    expected.insert(expected.end(), 2, "SIZE Doviru_Mirtel.rar");
   }
   ftp.Disconnect();
   EXPECT_EQ(server.Commands(), expected);

@@ -382,29 +382,43 @@ TEST(UpdateRunFailures, UnsafeNamesAreNeverWrittenNorRequestedAndLinksAreNotWrit
 }
 
 TEST(UpdateRunFailures, ATransferCutShortLeavesTheOldFileByteForByte) {
-  std::vector<FtpStep> steps = ListingSteps("-rw-r--r--   1 ftp ftp  1000 Mar 15  2025 dados.bin\r\n");
-  steps.push_back(FtpStep::Reply("213 1000\r\n"));
-  steps.push_back(FtpStep::Pasv());
-  steps.push_back(FtpStep::Transfer("150 ok\r\n", "0123456789", "226 ok\r\n"));
-  testsupport::ScriptedFtpServer server("220 Ready.\r\n", steps);
-  UpdateSite site;
-  site.Settings(server.Port());
-  const std::string old = std::string("old contents\0\xff of the file", 27);
-  WriteFile(site.Local("dados.bin"), old);
-  PasswordSource password;
-  TIdFTP ftp;
-  RecordingUpdateObserver observer;
-  UpdateRun run(ftp, observer, password.Reader());
-  run.Run(site.Site());
-  server.Commands();
+  // The announced size is checked in 64 bits. The window's 32-bit expected
+  // size takes the low 32 bits of one that does not fit.
+  const struct {
+    const char* announced;
+    uint32_t shown;
+  } cases[] = {
+      {"1000", 1000},
+      {"3000000000", 3000000000u},  // 2 GiB and more was taken for no size at all
+      {"4294967306", 10},           // 4 GiB + 10: the window shows 10, the check still fails
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.announced);
+    std::vector<FtpStep> steps = ListingSteps("-rw-r--r--   1 ftp ftp  1000 Mar 15  2025 dados.bin\r\n");
+    steps.push_back(FtpStep::Reply(std::string("213 ") + c.announced + "\r\n"));
+    steps.push_back(FtpStep::Pasv());
+    steps.push_back(FtpStep::Transfer("150 ok\r\n", "0123456789", "226 ok\r\n"));
+    testsupport::ScriptedFtpServer server("220 Ready.\r\n", steps);
+    UpdateSite site;
+    site.Settings(server.Port());
+    const std::string old = std::string("old contents\0\xff of the file", 27);
+    WriteFile(site.Local("dados.bin"), old);
+    PasswordSource password;
+    TIdFTP ftp;
+    RecordingUpdateObserver observer;
+    UpdateRun run(ftp, observer, password.Reader());
+    run.Run(site.Site());
+    server.Commands();
 
-  EXPECT_EQ(ReadFile(site.Local("dados.bin")), old);
-  EXPECT_EQ(HiddenFiles(site.SiteFolder()), std::vector<std::string>{});
-  ASSERT_EQ(observer.fileErrors.size(), 1u);
-  EXPECT_NE(observer.fileErrors[0].find("10 of 1000 bytes"), std::string::npos) << observer.fileErrors[0];
-  EXPECT_EQ(observer.sizes, std::vector<uint32_t>{1000});
-  EXPECT_EQ(observer.StateOf("dados.bin"), 4);
-  EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+    EXPECT_EQ(ReadFile(site.Local("dados.bin")), old);
+    EXPECT_EQ(HiddenFiles(site.SiteFolder()), std::vector<std::string>{});
+    ASSERT_EQ(observer.fileErrors.size(), 1u);
+    EXPECT_NE(observer.fileErrors[0].find(std::string("10 of ") + c.announced + " bytes"), std::string::npos)
+        << observer.fileErrors[0];
+    EXPECT_EQ(observer.sizes, std::vector<uint32_t>{c.shown});
+    EXPECT_EQ(observer.StateOf("dados.bin"), 4);
+    EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+  }
 }
 
 TEST(UpdateRunFailures, AFileThatCannotBePutInPlaceFailsAloneAfterTheOthersArrived) {

@@ -1,6 +1,7 @@
 #include "update/ftp/IdFTP.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -292,12 +293,17 @@ TIdFTPListItems& TIdFTP::DirectoryEntries() {
 }
 
 int32_t TIdFTP::RemoteFileSize(const std::string& name) {
+  const int64_t size = RemoteFileSize64(name);
+  return size <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(size) : -1;
+}
+
+int64_t TIdFTP::RemoteFileSize64(const std::string& name) {
   if (SendCommand("SIZE " + name) != 213) return -1;
   // "213 1048576"
   std::string value = text::Trim(LastReply.FormattedText());
   const size_t space = value.find(' ');
   if (space != std::string::npos) value = value.substr(space + 1);
-  return text::TryStrToInt(value).value_or(-1);
+  return text::TryDigitsToInt64(value).value_or(-1);
 }
 
 bool TIdFTP::ResumeSupported() {

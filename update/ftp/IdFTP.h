@@ -77,8 +77,11 @@ class TIdFTP : public TIdTCPClient {
   // listing and kept until the next successful listing.
   TIdFTPListItems& DirectoryEntries();
 
-  // SIZE: the server's size of `name`, or -1 when it gives none (any refusal).
+  // SIZE: the server's size of `name`, or -1 when it gives none (any refusal,
+  // or a reply that is not decimal digits). The 32-bit form also gives -1 for
+  // a size of 2 GiB or more; the 64-bit form gives every size.
   int32_t RemoteFileSize(const std::string& name);
+  int64_t RemoteFileSize64(const std::string& name);
 
   // RETR `remote` into the file `localPath`. An existing file is emptied
   // with overwrite and no resume; appended to with resume (when the server
