@@ -6,7 +6,10 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -227,7 +230,38 @@ std::string BuildDpb(const std::vector<std::string>& lines) {
     else
       AddString(block, entry->code, name, value);
   }
+  // The attach call takes the block's length as a signed 16-bit number.
+  constexpr size_t kMaxBlock = std::numeric_limits<int16_t>::max();
+  if (block.size() > kMaxBlock) {
+    throw EIBClientError("The database parameters take " + std::to_string(block.size()) + " bytes; at most " +
+                         std::to_string(kMaxBlock) + " can be passed");
+  }
   return block;
+}
+
+std::string VaryingText(const char* data, size_t capacity) {
+  uint16_t length;
+  std::memcpy(&length, data, sizeof length);
+  if (length > capacity) {
+    throw EIBClientError("A VARCHAR value of " + std::to_string(length) +
+                         " bytes does not fit its buffer of " + std::to_string(capacity) + " bytes");
+  }
+  return std::string(data + sizeof length, length);
+}
+
+std::optional<int64_t> InfoInteger(std::string_view info, char item) {
+  if (info.empty() || info[0] != item) return std::nullopt;
+  auto byte = [&info](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(info[at])); };
+  if (info.size() < 3) throw EIBClientError("The database's information is cut short");
+  const size_t length = static_cast<size_t>(byte(1) | byte(2) << 8);
+  if (length > 4 || 3 + length > info.size()) {
+    throw EIBClientError("The database's information gives a value of " + std::to_string(length) +
+                         " bytes where at most " + std::to_string(std::min<size_t>(4, info.size() - 3)) +
+                         " can be read");
+  }
+  uint64_t value = 0;
+  for (size_t i = 0; i < length; ++i) value |= byte(3 + i) << (8 * i);
+  return static_cast<int64_t>(value);
 }
 
 std::string BuildTpb(const std::vector<std::string>& lines) {

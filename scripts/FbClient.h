@@ -9,7 +9,10 @@
 
 #include <ibase.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fb {
@@ -79,8 +82,21 @@ void Check(const Api& api, const ISC_STATUS* status);
 
 // Database parameter block from lines "name=value" (user_name, password,
 // sql_role_name or user_role, lc_ctype, ...; names compared without regard to
-// case). Throws EIBClientError for an unknown name or an over-long value.
+// case). Throws EIBClientError for an unknown name, an over-long value or a
+// block longer than the 32767 bytes the library's length can give.
 std::string BuildDpb(const std::vector<std::string>& lines);
+
+// The text of a VARCHAR value as the library leaves it in a column buffer:
+// a 16-bit length (host order), then the bytes. `capacity` is the column's
+// length; a length beyond it raises EIBClientError instead of reading past
+// the buffer.
+std::string VaryingText(const char* data, size_t capacity);
+
+// The integer of `item` at the start of an information buffer (item, 16-bit
+// little-endian length, up to 4 bytes little-endian), or nullopt when the
+// buffer starts with another item. A length that runs past the buffer's end,
+// or one of more than 4 bytes, raises EIBClientError.
+std::optional<int64_t> InfoInteger(std::string_view info, char item);
 
 // Transaction parameter block from lines such as "read_committed", "nowait",
 // "lock_read=TABLE". An empty list gives an empty block (the server's

@@ -3,6 +3,16 @@
 #include "platform/Text.h"
 #include "scripts/IBError.h"
 
+namespace {
+
+// The library reads names as C strings: one holding a NUL would name another
+// file, the part before the NUL.
+void CheckNameHasNoNul(const std::string& name) {
+  if (name.find('\0') != std::string::npos) throw EIBClientError("Database name holds a NUL character");
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- TIBDatabase
 
 TIBDatabase::TIBDatabase() = default;
@@ -37,6 +47,7 @@ void TIBDatabase::Open() {
   // Checked before anything is loaded or contacted: an empty name would make
   // the library try a default database of its own.
   if (text::Trim(databaseName_).empty()) throw EIBClientError("Database name is missing");
+  CheckNameHasNoNul(databaseName_);
   const fb::Api& api = fb::Client();
   const std::string dpb = fb::BuildDpb(params_);
   fb::Status status{};
@@ -72,7 +83,11 @@ void TIBDatabase::Close() {
 void TIBDatabase::CreateDatabase() {
   if (Connected()) Close();
   if (text::Trim(databaseName_).empty()) throw EIBClientError("Database name is missing");
-  std::string sql = "CREATE DATABASE '" + databaseName_ + "' ";
+  CheckNameHasNoNul(databaseName_);
+  // The name is a string literal of the statement: a quote inside it is doubled.
+  std::string sql = "CREATE DATABASE '";
+  for (const char c : databaseName_) sql += c == '\'' ? std::string("''") : std::string(1, c);
+  sql += "' ";
   for (size_t i = 0; i < params_.size(); ++i) sql += (i ? "\r\n" : "") + params_[i];
   const fb::Api& api = fb::Client();
   fb::Status status{};

@@ -213,9 +213,8 @@ void TIBSQL::Prepare() {
   api.dsql_sql_info(status, &handle_, sizeof request, request, sizeof info, info);
   fb::Check(api, status);
   type_ = StatementType::Other;
-  if (info[0] == isc_info_sql_stmt_type) {
-    const auto length = static_cast<short>(api.vax_integer(info + 1, 2));
-    switch (api.vax_integer(info + 3, length)) {
+  if (const auto kind = fb::InfoInteger(std::string_view(info, sizeof info), isc_info_sql_stmt_type)) {
+    switch (*kind) {
       case isc_info_sql_stmt_select:
       case isc_info_sql_stmt_select_for_upd:
         type_ = StatementType::Select;
@@ -413,12 +412,10 @@ void TIBSQL::ReadRow() {
         f.SetText(std::move(s));
         break;
       }
-      case SQL_VARYING: {
-        uint16_t n;
-        std::memcpy(&n, p, 2);
-        f.SetText(std::string(p + 2, n));
+      case SQL_VARYING:
+        // The buffer holds sqllen bytes after the length.
+        f.SetText(fb::VaryingText(p, static_cast<size_t>(v.sqllen)));
         break;
-      }
       case SQL_SHORT: {
         int16_t n;
         std::memcpy(&n, p, sizeof n);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
 #include "scripts/FbClient.h"
 #include "scripts/IBDatabase.h"
 #include "scripts/IBError.h"
@@ -287,6 +291,85 @@ TEST(FirebirdParameterBlocks, UnknownNamesAreRefused) {
   EXPECT_EQ(fb::BuildTpb({"no_savepoint"}), std::string(1, isc_tpb_version3));
   const std::string expected{isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
   EXPECT_EQ(fb::BuildTpb({"read_committed", "rec_version", "nowait"}), expected);
+}
+
+TEST(FirebirdParameterBlocks, ABlockLongerThanTheLibraryTakesIsRefused) {
+  // The library reads the block's length as a signed 16-bit number: a longer
+  // block would be read cut short or with a negative length.
+  std::vector<std::string> lines(127, "lc_messages=" + std::string(255, 'x'));
+  EXPECT_EQ(fb::BuildDpb(lines).size(), 1u + 127 * 257);  // 32640 bytes: still taken
+  lines.push_back("lc_messages=" + std::string(255, 'x'));
+  try {
+    fb::BuildDpb(lines);
+    FAIL();
+  } catch (const EIBClientError& e) {
+    EXPECT_EQ(e.Message(), "The database parameters take 32897 bytes; at most 32767 can be passed");
+  }
+}
+
+// Values the client library hands back are read within their buffers: a
+// length that points past the end is an error, not a read beyond it.
+TEST(FirebirdValues, LengthsBeyondTheirBufferAreErrors) {
+  auto varying = [](uint16_t length, const std::string& bytes) {
+    std::string data(2, '\0');
+    std::memcpy(data.data(), &length, 2);
+    return data + bytes;
+  };
+  EXPECT_EQ(fb::VaryingText(varying(3, "abcde").data(), 5), "abc");
+  EXPECT_EQ(fb::VaryingText(varying(5, "abcde").data(), 5), "abcde");
+  EXPECT_EQ(fb::VaryingText(varying(0, "").data(), 0), "");
+  try {
+    fb::VaryingText(varying(60000, "abcde").data(), 5);
+    FAIL();
+  } catch (const EIBClientError& e) {
+    EXPECT_EQ(e.Message(), "A VARCHAR value of 60000 bytes does not fit its buffer of 5 bytes");
+  }
+
+  const char item = isc_info_sql_stmt_type;
+  const struct {
+    const char* what;
+    std::string info;
+    std::optional<int64_t> value;
+  } good[] = {
+      {"one byte", std::string{item, 1, 0, 5, isc_info_end}, 5},
+      {"four bytes, little-endian", std::string{item, 4, 0, 1, 2, 0, 0}, 0x0201},
+      {"another item first", std::string{isc_info_end}, std::nullopt},
+      {"empty", std::string(), std::nullopt},
+  };
+  for (const auto& c : good) EXPECT_EQ(fb::InfoInteger(c.info, item), c.value) << c.what;
+  const struct {
+    const char* what;
+    std::string info;
+  } bad[] = {
+      {"length past the end", std::string{item, 0x7f, 0x7f, 1}},
+      {"length cut short", std::string{item, 1}},
+      {"more than four bytes", std::string{item, 5, 0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : bad) EXPECT_THROW(fb::InfoInteger(c.info, item), EIBClientError) << c.what;
+}
+
+TEST(FirebirdEmbedded, DatabaseNamesWithAQuoteAreCreated) {
+  TempDir dir;
+  const std::string path = (dir / "it's a ''test''.fdb").string();
+  dbtest::CreateDatabase(path, 1, {"create table versao (versao varchar(10))"});
+  EXPECT_TRUE(std::filesystem::exists(path));
+  SiteConnection c(path);
+  c.db.Open();
+  c.Exec("insert into versao values ('1')");
+  c.tr2.Commit();
+
+  // The library would read the name up to the NUL and create "cut" instead.
+  TIBDatabase db;
+  db.SetDatabaseName((dir / "cut").string() + std::string("\0.fdb", 5));
+  db.Params() = {std::string("USER '") + dbtest::kUser + "'",
+                 std::string("PASSWORD '") + dbtest::kPassword + "'"};
+  try {
+    db.CreateDatabase();
+    FAIL();
+  } catch (const EIBClientError& e) {
+    EXPECT_EQ(e.Message(), "Database name holds a NUL character");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "cut"));
 }
 
 // A folder the server (running as the firebird user) may create files in.
