@@ -88,6 +88,8 @@ TEST(FtpReplies, BrokenRepliesEndInTheirErrorAndLeaveTheClientDisconnected) {
   const std::string longLine(17000, 'x');
   std::string endless = "220-start\r\n";
   for (int i = 0; i < 1200; ++i) endless += "220-" + std::string(1000, 'y') + "\r\n";
+  std::string blanks;
+  for (int i = 0; i < 1200; ++i) blanks += std::string(1000, ' ') + "\r\n";
   struct Case {
     const char* name;
     std::string greeting;
@@ -97,6 +99,8 @@ TEST(FtpReplies, BrokenRepliesEndInTheirErrorAndLeaveTheClientDisconnected) {
       {"line over 16384 characters", "220 " + longLine + "\r\n", false, "Max line length exceeded."},
       {"16385 bytes without a line end", "220 " + longLine, false, "Max line length exceeded."},
       {"reply without end over 1 MiB", endless, false, "Max line length exceeded."},
+      {"blank lines over 1 MiB before the reply", blanks + "220 Ready.\r\n", false,
+       "Max line length exceeded."},
       {"close after the first line of a multi-line reply", "220-Welcome\r\n", true,
        "Connection Closed Gracefully."},
       {"close in the middle of a line", "220 Rea", true, "Connection Closed Gracefully."},
@@ -504,6 +508,34 @@ TEST(FtpListing, FailedListingKeepsThePreviousLines) {
   EXPECT_EQ(ftp.ListingLines, std::vector<std::string>{"x.txt"});
   ftp.Disconnect();
   EXPECT_EQ(server.Commands(), WithLogin({"PASV", "NLST *.txt", "PASV", "NLST"}));
+}
+
+TEST(FtpListing, ListingOverItsLimitEndsInAnErrorAndKeepsThePreviousLines) {
+  EXPECT_EQ(TIdFTP().MaxListingSize, size_t{64} << 20);
+  const std::string line = "-rw-r--r-- 1 ftp ftp 5 Mar 15 2025 x.txt\r\n";  // 42 bytes
+  std::string big;
+  while (big.size() < 100000) big += line;
+  auto steps =
+      Concat(testsupport::LoginSteps(),
+             {FtpStep::Pasv(), FtpStep::Transfer("150 ok\r\n", line + line, "226 ok\r\n"), FtpStep::Pasv(),
+              FtpStep::Transfer("150 ok\r\n", big, "226 ok\r\n"), FtpStep::Reply("250 ok\r\n")});
+  ScriptedFtpServer server("220 Ready.\r\n", steps);
+  TIdFTP ftp;
+  ftp.MaxListingSize = 84;  // exactly the first listing
+  Aim(ftp, server);
+  ftp.Connect(true);
+  ftp.ListDirectory(nullptr);
+  EXPECT_EQ(ftp.ListingLines.size(), 2u);
+  try {
+    ftp.ListDirectory(nullptr);
+    FAIL();
+  } catch (const EIdException& e) {
+    EXPECT_EQ(e.Message(), "The directory listing is larger than 84 bytes.");
+  }
+  EXPECT_EQ(ftp.ListingLines.size(), 2u);
+  ftp.ChangeDirectory("Tarmelo");  // the control connection is unharmed
+  ftp.Disconnect();
+  EXPECT_EQ(server.Commands(), WithLogin({"PASV", "LIST", "PASV", "LIST", "CWD Tarmelo"}));
 }
 
 TEST(FtpDownload, RefusedRetrLeavesAnEmptyFileAndTheConnectionUsable) {

@@ -45,6 +45,9 @@ class TIdFTP : public TIdTCPClient {
   // or 450 final reply. Many servers send the 426 alone; with no read time-out
   // an unbounded wait would freeze the window until the server hangs up.
   int AbortConfirmationTimeout = 10000;
+  // The most bytes a directory listing may take; a longer one ends the
+  // listing with EIdException instead of filling memory without bound.
+  size_t MaxListingSize = size_t{64} << 20;
 
   TIdRFCReply GreetingReply;
   TIdRFCReply LoginReply;

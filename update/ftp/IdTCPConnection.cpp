@@ -153,9 +153,15 @@ std::string TIdTCPConnection::ReadLine() {
 }
 
 std::string TIdTCPConnection::ReadReplyLine() {
+  // Blank lines before a reply line are skipped, but not without end: a peer
+  // sending nothing else would hold the client here for ever.
+  size_t skipped = 0;
   for (;;) {
-    std::string line = text::Trim(ReadLine());
+    std::string raw = ReadLine();
+    std::string line = text::Trim(raw);
     if (!line.empty()) return line;
+    skipped += raw.size() + 1;
+    if (skipped > kMaxReplyBytes) throw EIdReadLnMaxLineLengthExceeded();
   }
 }
 
