@@ -18,13 +18,10 @@ constexpr unsigned kBinaryCharset = 63;
 unsigned SecondsParam(const std::vector<std::string>& alias, const char* name, unsigned fallback) {
   const auto value = ParamValue(alias, name);
   if (!value || text::Trim(*value).empty()) return fallback;
-  const std::string digits(text::Trim(*value));
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long seconds = std::strtoul(digits.c_str(), &end, 10);
-  if (errno || *end || digits[0] == '-' || seconds == 0 || seconds > 3600)
-    throw EDatabaseError(std::string("Invalid ") + name + " '" + digits + "'");
-  return static_cast<unsigned>(seconds);
+  const auto seconds = text::TryStrToInt(*value);
+  if (!seconds || *seconds < 1 || *seconds > 3600)
+    throw EDatabaseError(std::string("Invalid ") + name + " '" + text::Trim(*value) + "'");
+  return static_cast<unsigned>(*seconds);
 }
 
 // "host" or "host:port".
@@ -33,14 +30,11 @@ void SplitServer(const std::string& server, std::string& host, unsigned& port) {
   port = 0;
   const auto colon = server.rfind(':');
   if (colon == std::string::npos) return;
-  const std::string digits = server.substr(colon + 1);
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long value = std::strtoul(digits.c_str(), &end, 10);
-  if (digits.empty() || errno || *end || digits[0] == '-' || value == 0 || value > 65535)
+  const auto value = text::TryStrToInt(std::string_view(server).substr(colon + 1));
+  if (!value || *value < 1 || *value > 65535)
     throw EDatabaseError("Invalid port in the server name '" + server + "'");
   host = server.substr(0, colon);
-  port = static_cast<unsigned>(value);
+  port = static_cast<unsigned>(*value);
 }
 
 // `sql` with each "?" outside quotes and comments replaced by the next of

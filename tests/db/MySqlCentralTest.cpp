@@ -254,10 +254,28 @@ TEST_F(MySqlCentral, TlsIsUsedWhenOfferedAndVerifiedOnRequest) {
   WriteAliases(schema_.AliasLines() + "SSL=VERIFY\nSSL CA=" + mysqltest::TestLogin().certificate + "\n");
   Database1.Open();
   EXPECT_EQ(Select3("select senha_ftp from principal", "senha_ftp"), "3wdyuho");
+}
 
-  WriteAliases(schema_.AliasLines() + "SSL=SOMETIMES\n");
-  Database1.Close();
-  EXPECT_THROW(Database1.Open(), EDatabaseError);
+// Alias values the driver cannot use are refused with an error naming them.
+TEST_F(MySqlCentral, UnusableAliasValuesAreRefused) {
+  const std::string server = mysqltest::TestLogin().server;
+  for (const std::string& lines :
+       std::vector<std::string>{"SERVER NAME=127.0.0.1:99999\n", "SERVER NAME=127.0.0.1:x\n",
+                                "SERVER NAME=\n", "SERVER NAME=" + server + "\nCONNECT TIMEOUT=0\n",
+                                "SERVER NAME=" + server + "\nREAD TIMEOUT=soon\n",
+                                "SERVER NAME=" + server + "\nSSL=SOMETIMES\n"}) {
+    SCOPED_TRACE(lines);
+    WriteAliases("TYPE=MYSQL\n" + lines);
+    try {
+      Database1.Open();
+      ADD_FAILURE() << "connected";
+    } catch (const EMySqlError& e) {
+      ADD_FAILURE() << "reached the server: " << e.Message();
+    } catch (const EDatabaseError& e) {
+      EXPECT_FALSE(e.Message().empty());
+    }
+    EXPECT_FALSE(Database1.Connected());
+  }
 }
 
 }  // namespace
