@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "scripts/FirebirdCentralDriver.h"
+#include "scripts/MySqlCentralDriver.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ std::map<std::string, CentralDriverFactory>& Registry() {
   static std::map<std::string, CentralDriverFactory> drivers = {
       {"FIREBIRD", CreateFirebirdCentralDriver},
       {"INTRBASE", CreateFirebirdCentralDriver},
+      {"MYSQL", CreateMySqlCentralDriver},
   };
   return drivers;
 }

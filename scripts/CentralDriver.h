@@ -1,8 +1,8 @@
 #pragma once
 // The boundary between the central-database components (CentralDatabase.h)
 // and the engine that reaches the central database. The alias's TYPE
-// parameter names the driver: FIREBIRD (also INTRBASE) is built in; another
-// engine (MYSQL) is added by registering a driver under its type name,
+// parameter names the driver: FIREBIRD (also INTRBASE) and MYSQL are built
+// in; another engine is added by registering a driver under its type name,
 // without touching the components or their callers.
 
 #include <functional>

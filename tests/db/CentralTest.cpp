@@ -129,12 +129,12 @@ TEST_F(Central, CountOfPendingScriptsWithItsOrderBy) {
 TEST_F(Central, ConnectionFailures) {
   WriteAliases("SERVER NAME=" + database_ + "\n");
   EXPECT_THROW(Database1.Open(), EDatabaseError);  // no driver TYPE
-  WriteAliases("TYPE=MYSQL\nSERVER NAME=x\n");
+  WriteAliases("TYPE=ORACLE\nSERVER NAME=x\n");
   try {
     Database1.Open();
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Driver 'MYSQL' is not installed");
+    EXPECT_EQ(e.Message(), "Driver 'ORACLE' is not installed");
   }
   WriteAliases("TYPE=INTRBASE\nSERVER NAME=" + (dir_ / "absent.fdb").string() + "\n");
   EXPECT_THROW(Database1.Open(), EIBDatabaseError);
@@ -187,7 +187,7 @@ TEST_F(Central, CloseWithAnOpenDetailAfterTheConnectionBroke) {
 }
 
 // A driver registered under another TYPE is reached without any change to
-// the components: the boundary a MYSQL driver will use.
+// the components.
 TEST_F(Central, DriverChosenByType) {
   struct Cursor : CentralCursor {
     std::vector<TField> fields{TField("ECHO")};

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
 #include "scripts/DataAccessWindow.h"
+#include "tests/db/MySqlFixture.h"
+#include "tests/support/SilentPeer.h"
 #include "tests/update/WindowSite.h"
 #include "update/UpdateWindow.h"
 
@@ -150,6 +153,37 @@ TEST_F(UpdateWindowCheckTest, EachFailedCheckShowsItsMessageAndClosesTheWindow) 
     EXPECT_FALSE(localOpen);
     EXPECT_EQ(aguarde, nullptr);
     recorder_.on_message = nullptr;
+  }
+}
+
+// The central database on MySQL that cannot be reached: a server that
+// refuses the connection, one that refuses the program's login, one that
+// never answers (its connect time-out shortened by the alias). Each ends, in
+// bounded time, in the check's message instead of a window that hangs.
+TEST_F(UpdateWindowCheckTest, UnreachableMySqlCentralDatabaseShowsTheCheckMessage) {
+  testsupport::RefusingLoopbackPort refusing;
+  testsupport::SilentPeer silent;
+  mysqltest::Schema schema;
+  const std::pair<const char*, std::string> cases[] = {
+      {"refusing port", "SERVER NAME=127.0.0.1:" + std::to_string(refusing.port()) + "\n"},
+      {"login refused", schema.AliasLines()},
+      {"silent server", "SERVER NAME=127.0.0.1:" + std::to_string(silent.Port()) + "\nCONNECT TIMEOUT=1\n"},
+  };
+  for (const auto& [name, check] : cases) {
+    SCOPED_TRACE(name);
+    testsupport::WriteFile(system_ / "aliases.ini", std::string("[") + kAlias +
+                                                        "]\nTYPE=FIREBIRD\nSERVER NAME=" + LocalDatabase() +
+                                                        "\n[Check]\nTYPE=MYSQL\n" + check);
+    recorder_.messages.clear();
+    const auto start = std::chrono::steady_clock::now();
+    Tfrmcorvoupdate window;
+    RunMainWindow(window);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    EXPECT_EQ(recorder_.loop_timeouts, 0);
+    ASSERT_EQ(recorder_.messages.size(), 1u);
+    EXPECT_EQ(recorder_.messages[0].text,
+              QString::fromUtf8("Conexão com o MYSQL da internet não localizado."));
+    EXPECT_EQ(aguarde, nullptr);
   }
 }
 

@@ -1,0 +1,114 @@
+#include "scripts/MySqlClient.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace mysqlclient {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kDefaultLibrary = "libmariadb.dll";
+#else
+constexpr const char* kDefaultLibrary = "libmariadb.so.3";
+#endif
+
+std::mutex& LoaderMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& LibraryName() {
+  static std::string name = kDefaultLibrary;
+  return name;
+}
+
+// Loaded libraries by file name, never unloaded (the library keeps state of
+// its own, such as its TLS set-up, for the life of the process).
+std::map<std::string, std::unique_ptr<Api>>& Loaded() {
+  static std::map<std::string, std::unique_ptr<Api>> loaded;
+  return loaded;
+}
+
+#ifdef _WIN32
+void* OpenLibrary(const std::string& file) { return reinterpret_cast<void*>(LoadLibraryA(file.c_str())); }
+void* LookUp(void* lib, const char* symbol) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(lib), symbol));
+}
+std::string LoadError() { return "system error " + std::to_string(GetLastError()); }
+#else
+void* OpenLibrary(const std::string& file) { return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* LookUp(void* lib, const char* symbol) { return dlsym(lib, symbol); }
+std::string LoadError() {
+  const char* why = dlerror();
+  return why ? why : "unknown error";
+}
+#endif
+
+template <typename F>
+void Resolve(void* lib, const std::string& file, const char* symbol, F& target) {
+  void* p = LookUp(lib, symbol);
+  if (!p) throw EMySqlClientError("The MySQL client library \"" + file + "\" has no entry point " + symbol);
+  target = reinterpret_cast<F>(p);
+}
+
+std::unique_ptr<Api> Load(const std::string& file) {
+  void* lib = OpenLibrary(file);
+  if (!lib)
+    throw EMySqlClientError("Unable to load the MySQL client library \"" + file + "\": " + LoadError());
+  auto api = std::make_unique<Api>();
+  Resolve(lib, file, "mysql_init", api->init);
+  Resolve(lib, file, "mysql_options", api->options);
+  Resolve(lib, file, "mysql_real_connect", api->real_connect);
+  Resolve(lib, file, "mysql_close", api->close);
+  Resolve(lib, file, "mysql_real_query", api->real_query);
+  Resolve(lib, file, "mysql_store_result", api->store_result);
+  Resolve(lib, file, "mysql_free_result", api->free_result);
+  Resolve(lib, file, "mysql_field_count", api->field_count);
+  Resolve(lib, file, "mysql_num_fields", api->num_fields);
+  Resolve(lib, file, "mysql_fetch_fields", api->fetch_fields);
+  Resolve(lib, file, "mysql_fetch_row", api->fetch_row);
+  Resolve(lib, file, "mysql_fetch_lengths", api->fetch_lengths);
+  Resolve(lib, file, "mysql_errno", api->error_number);
+  Resolve(lib, file, "mysql_error", api->error);
+  Resolve(lib, file, "mysql_sqlstate", api->sqlstate);
+  Resolve(lib, file, "mysql_real_escape_string", api->real_escape_string);
+  Resolve(lib, file, "mysql_ssl_set", api->ssl_set);
+  Resolve(lib, file, "mysql_get_ssl_cipher", api->get_ssl_cipher);
+  return api;
+}
+
+}  // namespace
+
+void SetClientLibraryName(const std::string& name) {
+  std::lock_guard lock(LoaderMutex());
+  LibraryName() = name;
+}
+
+std::string ClientLibraryName() {
+  std::lock_guard lock(LoaderMutex());
+  return LibraryName();
+}
+
+const Api& Client() {
+  std::lock_guard lock(LoaderMutex());
+  auto& slot = Loaded()[LibraryName()];
+  if (!slot) {
+    auto api = Load(LibraryName());
+    slot = std::move(api);
+  }
+  return *slot;
+}
+
+void ThrowError(const Api& api, MYSQL* connection) {
+  const char* state = api.sqlstate(connection);
+  throw EMySqlError(api.error(connection), api.error_number(connection), state ? state : "");
+}
+
+}  // namespace mysqlclient
