@@ -43,6 +43,49 @@ void UpdateRun::FileFailed(int index, const std::exception_ptr& error) {
   observer_.FileFailed(message);
 }
 
+bool UpdateRun::FetchChecksums(std::optional<Checksums>& checksums) {
+  release::PublicKey key;
+  try {
+    const std::optional<std::string> text = ReleaseKey();
+    if (!text) return true;
+    key = release::ParsePublicKey(*text);
+  } catch (const std::exception&) {
+    observer_.OperatorMessage(kReleaseKeyUnusable);
+    return false;
+  }
+  TIdMemoryStream sums;
+  TIdMemoryStream signature;
+  try {
+    ftp_.DownloadToStream(release::kChecksumsFile, sums, false);
+    ftp_.DownloadToStream(release::kSignatureFile, signature, false);
+  } catch (const std::exception&) {
+    observer_.OperatorMessage(kSignatureUnavailable);
+    return false;
+  }
+  try {
+    release::Verify(key, release::ParseSignature(signature.Data()), sums.Data());
+    checksums = release::ParseChecksums(sums.Data());
+  } catch (const ESignatureError&) {
+    observer_.OperatorMessage(kSignatureMismatch);
+    return false;
+  }
+  return true;
+}
+
+bool UpdateRun::ArchiveIsSigned(const std::optional<Checksums>& checksums, bool verifiedInThisRun) {
+  if (!checksums || verifiedInThisRun) return true;
+  // Left by an earlier run: read back from disk before WinRAR sees it.
+  const auto listed = checksums->find(kUpdateArchive);
+  try {
+    if (listed != checksums->end() && release::FileSha256(kUpdateArchive) == listed->second) return true;
+  } catch (const EOSError&) {
+  }
+  observer_.FileFailed(std::string("The file ") + kUpdateArchive +
+                       " differs from the signed release; the executable was not replaced.");
+  platform::DeleteFile(kUpdateArchive);
+  return false;
+}
+
 void UpdateRun::Run(const UpdateRunSite& site) {
   bool failed = false;
 
@@ -63,6 +106,15 @@ void UpdateRun::Run(const UpdateRunSite& site) {
   ftp_.SetTransferType(ftBinary);
   ftp_.ChangeDirectory(kProductFolder);
 
+  std::optional<Checksums> checksums;
+  if (site.SiteChecked && !FetchChecksums(checksums)) {
+    // Nothing of a release that cannot be verified is fetched.
+    ftp_.Disconnect();
+    observer_.RunEnded();
+    observer_.Verdict(kVerdictErrors, true);
+    return;
+  }
+
   if (site.SiteChecked) {
     std::vector<std::string> lines;
     ftp_.ListDirectory(&lines, "", true);
@@ -82,6 +134,7 @@ void UpdateRun::Run(const UpdateRunSite& site) {
     // files). Until then every old file stays as it was.
     struct Fetched {
       int index;
+      std::string name;
       DateTime modifiedAt;
       std::unique_ptr<ReplacingDownload> file;
     };
@@ -104,10 +157,19 @@ void UpdateRun::Run(const UpdateRunSite& site) {
       downloaded = true;
       try {
         observer_.TreeItemStateChanged(index, kStateDownloading);
-        auto file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size);
+        std::unique_ptr<ReplacingDownload> file;
+        if (checksums) {
+          const auto listed = checksums->find(line.Name);
+          if (listed == checksums->end())
+            throw ESignatureError("The file " + line.Name +
+                                  " is not in the release's checksum list; it was not downloaded.");
+          file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size, listed->second);
+        } else {
+          file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size);
+        }
         ftp_.DownloadToStream(line.Name, *file, false);
         file->Finish();
-        fetched.push_back({index, line.Entry->ModifiedAt, std::move(file)});
+        fetched.push_back({index, line.Name, line.Entry->ModifiedAt, std::move(file)});
       } catch (...) {
         FileFailed(index, std::current_exception());
         failed = true;
@@ -120,9 +182,11 @@ void UpdateRun::Run(const UpdateRunSite& site) {
     const auto durability = !fetched.empty() && platform::SyncFileSystemOf(folder)
                                 ? platform::ReplacementFile::Durability::Deferred
                                 : platform::ReplacementFile::Durability::Flush;
+    bool archiveFetched = false;
     for (Fetched& f : fetched) {
       try {
         f.file->Commit(f.modifiedAt, durability);
+        archiveFetched = archiveFetched || f.name == kUpdateArchive;
         observer_.TreeItemStateChanged(f.index, kStateCurrent);
       } catch (...) {
         FileFailed(f.index, std::current_exception());
@@ -134,8 +198,10 @@ void UpdateRun::Run(const UpdateRunSite& site) {
     // The archive may be left from an earlier run; it is used whenever this
     // run brought something new and nothing failed.
     if (downloaded && !failed && platform::FileExists(kUpdateArchive)) {
-      if (!swap_.Replace(site.ExecutableName, site.WinRarBase,
-                         [this](const std::string& message) { observer_.OperatorMessage(message); }))
+      if (!ArchiveIsSigned(checksums, archiveFetched)) {
+        failed = true;
+      } else if (!swap_.Replace(site.ExecutableName, site.WinRarBase,
+                                [this](const std::string& message) { observer_.OperatorMessage(message); }))
         failed = true;
     }
   }
