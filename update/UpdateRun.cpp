@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/Exception.h"
 #include "platform/Files.h"
 #include "scripts/Unscramble.h"
 #include "update/ReplacingDownload.h"
@@ -25,6 +26,18 @@ std::string ErrorText(const std::exception_ptr& error) {
     return "Unknown error";
   }
 }
+
+// The release's checksum list and its signature, held in memory. Both are
+// small (a line per file); a server that sends more may not fill the memory.
+class SignatureFileStream : public TIdMemoryStream {
+ public:
+  static constexpr int64_t kLimit = 1 << 20;
+  void Write(const char* data, size_t length) override {
+    if (Position() + static_cast<int64_t>(length) > kLimit)
+      throw Exception("The release's signature files are larger than 1 MiB.");
+    TIdMemoryStream::Write(data, length);
+  }
+};
 
 }  // namespace
 
@@ -53,8 +66,8 @@ bool UpdateRun::FetchChecksums(std::optional<Checksums>& checksums) {
     observer_.OperatorMessage(kReleaseKeyUnusable);
     return false;
   }
-  TIdMemoryStream sums;
-  TIdMemoryStream signature;
+  SignatureFileStream sums;
+  SignatureFileStream signature;
   try {
     ftp_.DownloadToStream(release::kChecksumsFile, sums, false);
     ftp_.DownloadToStream(release::kSignatureFile, signature, false);

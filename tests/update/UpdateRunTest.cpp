@@ -573,6 +573,11 @@ TEST(SignedRelease, AReleaseWhoseSignatureDoesNotHoldChangesNothing) {
                 [](std::string s) { return ReplaceLine(s, 2, "trusted comment: 9.9"); });
        },
        kSignatureMismatch},
+      {"list larger than any release's",
+       [](SignedRelease& r) {
+         r.Edit("SHA256SUMS", [](std::string s) { return s + std::string(2 << 20, '\n'); });
+       },
+       kSignatureUnavailable},
       {"no signature on the server",
        [](SignedRelease& r) { fs::remove(r.site.Remote("SHA256SUMS.minisig")); }, kSignatureUnavailable},
       {"unusable release.pub",
