@@ -145,12 +145,6 @@ std::map<std::string, Sha256Digest> ParseChecksums(std::string_view text) {
   return sums;
 }
 
-std::map<std::string, Sha256Digest> VerifiedChecksums(std::string_view publicKey, std::string_view checksums,
-                                                      std::string_view signature) {
-  Verify(ParsePublicKey(publicKey), ParseSignature(signature), checksums);
-  return ParseChecksums(checksums);
-}
-
 Sha256::Sha256() : state_(std::make_unique<crypto_hash_sha256_state>()) {
   InitSodium();
   crypto_hash_sha256_init(state_.get());

@@ -71,11 +71,6 @@ void Verify(const PublicKey& key, const Signature& signature, std::string_view m
 // of any other form, and a name listed twice, make the whole list invalid.
 std::map<std::string, Sha256Digest> ParseChecksums(std::string_view text);
 
-// Everything a run needs to check a release: the key, the signature and the
-// checksum list, verified together.
-std::map<std::string, Sha256Digest> VerifiedChecksums(std::string_view publicKey, std::string_view checksums,
-                                                      std::string_view signature);
-
 // SHA-256 over bytes that arrive in pieces.
 class Sha256 {
  public:
