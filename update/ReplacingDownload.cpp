@@ -9,8 +9,15 @@ ReplacingDownload::ReplacingDownload(const std::string& windowsTarget, int64_t e
       target_(windowsTarget),
       expected_(expectedSize == 4294967295LL ? kUnknownSize : expectedSize) {}
 
+ReplacingDownload::ReplacingDownload(const std::string& windowsTarget, int64_t expectedSize,
+                                     const release::Sha256Digest& expectedSha256)
+    : ReplacingDownload(windowsTarget, expectedSize) {
+  expectedSha256_ = expectedSha256;
+}
+
 void ReplacingDownload::Write(const char* data, size_t length) {
   file_.Write(std::string_view(data, length));
+  if (expectedSha256_) hash_.Update(std::string_view(data, length));
   count_ += static_cast<int64_t>(length);
 }
 
@@ -25,6 +32,12 @@ void ReplacingDownload::Finish() {
   if (expected_ >= 0 && count_ != expected_)
     throw Exception("Incomplete transfer of " + target_ + ": " + std::to_string(count_) + " of " +
                     std::to_string(expected_) + " bytes received.");
+  // Checked before the file is closed: a refused file never waits for Commit,
+  // and the destructor discards it.
+  if (refused_ || (expectedSha256_ && hash_.Final() != *expectedSha256_)) {
+    refused_ = true;
+    throw ESignatureError("The file " + target_ + " differs from the signed release; it was not replaced.");
+  }
   file_.Close();
   finished_ = true;
 }

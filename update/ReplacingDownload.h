@@ -8,10 +8,12 @@
 // name is replaced by the new file.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/DateTime.h"
 #include "platform/Files.h"
+#include "update/ReleaseSignature.h"
 #include "update/ftp/IdStream.h"
 
 // The server gave no size (a refused SIZE: -1, held unsigned as 4294967295).
@@ -24,6 +26,10 @@ class ReplacingDownload : public TIdStream {
   // size the server announced, or kUnknownSize (also 4294967295). Throws
   // EFCreateError when the temporary file cannot be created.
   ReplacingDownload(const std::string& windowsTarget, int64_t expectedSize);
+  // The same, for a file of a signed release: the bytes are hashed as they
+  // arrive, and Finish refuses the file unless its SHA-256 is `expectedSha256`.
+  ReplacingDownload(const std::string& windowsTarget, int64_t expectedSize,
+                    const release::Sha256Digest& expectedSha256);
 
   void Write(const char* data, size_t length) override;
   int64_t Position() const override { return count_; }
@@ -35,7 +41,8 @@ class ReplacingDownload : public TIdStream {
   // Checks the byte count against the announced size and ends the writing,
   // releasing the open file (the data waits in the temporary file for
   // Commit). Throws Exception "Incomplete transfer of <target>: <n> of <m>
-  // bytes received." on a short (or long) count, EOSError on a late write
+  // bytes received." on a short (or long) count, ESignatureError when the
+  // bytes are not those of the signed release, EOSError on a late write
   // error; the temporary file is then removed. Nothing happens the second time.
   void Finish();
 
@@ -55,4 +62,7 @@ class ReplacingDownload : public TIdStream {
   int64_t expected_;
   int64_t count_ = 0;
   bool finished_ = false;
+  std::optional<release::Sha256Digest> expectedSha256_;
+  release::Sha256 hash_;
+  bool refused_ = false;
 };

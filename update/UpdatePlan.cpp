@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "update/ReleaseSignature.h"
 
 std::string LastWord(const std::string& line) {
   const std::string trimmed = text::Trim(line);
@@ -61,7 +62,8 @@ std::vector<PlannedLine> PlanUpdate(const std::vector<std::string>& lines, const
       }
     } else {
       p.Name = p.Entry->EntryName;
-      if (p.Entry->EntryKind == ekDirectory || p.Name == kDllFolderName) {
+      if (p.Entry->EntryKind == ekDirectory || p.Name == kDllFolderName ||
+          p.Name == release::kChecksumsFile || p.Name == release::kSignatureFile) {
         p.State = kStateCurrent;
       } else if (std::string reason = UnsafeNameReason(p.Name); !reason.empty()) {
         p.State = kStateDiffers;

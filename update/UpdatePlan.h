@@ -65,7 +65,9 @@ struct PlannedLine {
 // The comparison pass over `lines` (the raw listing) and `entries` (parsed
 // from exactly those lines): one PlannedLine per line, in order. Folders are
 // current (never fetched); kDllFolderName is current; a file or link is
-// fetched when NeedsDownload says so. Pure but for the local file dates.
+// fetched when NeedsDownload says so. The release's signature files
+// (release::kChecksumsFile, release::kSignatureFile) are current too: they
+// are read by the run, never written into the site folder. Pure but for the local file dates.
 std::vector<PlannedLine> PlanUpdate(const std::vector<std::string>& lines, const TIdFTPListItems& entries,
                                     const platform::FormatSettings& fs,
                                     const LocalClock& clock = DateTime::Now);

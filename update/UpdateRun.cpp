@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/Exception.h"
 #include "platform/Files.h"
 #include "scripts/Unscramble.h"
 #include "update/ReplacingDownload.h"
@@ -26,6 +27,18 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
+// The release's checksum list and its signature, held in memory. Both are
+// small (a line per file); a server that sends more may not fill the memory.
+class SignatureFileStream : public TIdMemoryStream {
+ public:
+  static constexpr int64_t kLimit = 1 << 20;
+  void Write(const char* data, size_t length) override {
+    if (Position() + static_cast<int64_t>(length) > kLimit)
+      throw Exception("The release's signature files are larger than 1 MiB.");
+    TIdMemoryStream::Write(data, length);
+  }
+};
+
 }  // namespace
 
 UpdateRun::UpdateRun(TIdFTP& ftp, UpdateRunObserver& observer,
@@ -41,6 +54,49 @@ void UpdateRun::FileFailed(int index, const std::exception_ptr& error) {
   const std::string message = ErrorText(error);
   observer_.TreeItemStateChanged(index, kStateDiffers);
   observer_.FileFailed(message);
+}
+
+bool UpdateRun::FetchChecksums(std::optional<Checksums>& checksums) {
+  release::PublicKey key;
+  try {
+    const std::optional<std::string> text = ReleaseKey();
+    if (!text) return true;
+    key = release::ParsePublicKey(*text);
+  } catch (const std::exception&) {
+    observer_.OperatorMessage(kReleaseKeyUnusable);
+    return false;
+  }
+  SignatureFileStream sums;
+  SignatureFileStream signature;
+  try {
+    ftp_.DownloadToStream(release::kChecksumsFile, sums, false);
+    ftp_.DownloadToStream(release::kSignatureFile, signature, false);
+  } catch (const std::exception&) {
+    observer_.OperatorMessage(kSignatureUnavailable);
+    return false;
+  }
+  try {
+    release::Verify(key, release::ParseSignature(signature.Data()), sums.Data());
+    checksums = release::ParseChecksums(sums.Data());
+  } catch (const ESignatureError&) {
+    observer_.OperatorMessage(kSignatureMismatch);
+    return false;
+  }
+  return true;
+}
+
+bool UpdateRun::ArchiveIsSigned(const std::optional<Checksums>& checksums, bool verifiedInThisRun) {
+  if (!checksums || verifiedInThisRun) return true;
+  // Left by an earlier run: read back from disk before WinRAR sees it.
+  const auto listed = checksums->find(kUpdateArchive);
+  try {
+    if (listed != checksums->end() && release::FileSha256(kUpdateArchive) == listed->second) return true;
+  } catch (const EOSError&) {
+  }
+  observer_.FileFailed(std::string("The file ") + kUpdateArchive +
+                       " differs from the signed release; the executable was not replaced.");
+  platform::DeleteFile(kUpdateArchive);
+  return false;
 }
 
 void UpdateRun::Run(const UpdateRunSite& site) {
@@ -63,6 +119,15 @@ void UpdateRun::Run(const UpdateRunSite& site) {
   ftp_.SetTransferType(ftBinary);
   ftp_.ChangeDirectory(kProductFolder);
 
+  std::optional<Checksums> checksums;
+  if (site.SiteChecked && !FetchChecksums(checksums)) {
+    // Nothing of a release that cannot be verified is fetched.
+    ftp_.Disconnect();
+    observer_.RunEnded();
+    observer_.Verdict(kVerdictErrors, true);
+    return;
+  }
+
   if (site.SiteChecked) {
     std::vector<std::string> lines;
     ftp_.ListDirectory(&lines, "", true);
@@ -82,6 +147,7 @@ void UpdateRun::Run(const UpdateRunSite& site) {
     // files). Until then every old file stays as it was.
     struct Fetched {
       int index;
+      std::string name;
       DateTime modifiedAt;
       std::unique_ptr<ReplacingDownload> file;
     };
@@ -107,10 +173,19 @@ void UpdateRun::Run(const UpdateRunSite& site) {
       downloaded = true;
       try {
         observer_.TreeItemStateChanged(index, kStateDownloading);
-        auto file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size);
+        std::unique_ptr<ReplacingDownload> file;
+        if (checksums) {
+          const auto listed = checksums->find(line.Name);
+          if (listed == checksums->end())
+            throw ESignatureError("The file " + line.Name +
+                                  " is not in the release's checksum list; it was not downloaded.");
+          file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size, listed->second);
+        } else {
+          file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size);
+        }
         ftp_.DownloadToStream(line.Name, *file, false);
         file->Finish();
-        fetched.push_back({index, line.Entry->ModifiedAt, std::move(file)});
+        fetched.push_back({index, line.Name, line.Entry->ModifiedAt, std::move(file)});
       } catch (...) {
         FileFailed(index, std::current_exception());
         failed = true;
@@ -123,9 +198,11 @@ void UpdateRun::Run(const UpdateRunSite& site) {
     const auto durability = !fetched.empty() && platform::SyncFileSystemOf(folder)
                                 ? platform::ReplacementFile::Durability::Deferred
                                 : platform::ReplacementFile::Durability::Flush;
+    bool archiveFetched = false;
     for (Fetched& f : fetched) {
       try {
         f.file->Commit(f.modifiedAt, durability);
+        archiveFetched = archiveFetched || f.name == kUpdateArchive;
         observer_.TreeItemStateChanged(f.index, kStateCurrent);
       } catch (...) {
         FileFailed(f.index, std::current_exception());
@@ -137,8 +214,10 @@ void UpdateRun::Run(const UpdateRunSite& site) {
     // The archive may be left from an earlier run; it is used whenever this
     // run brought something new and nothing failed.
     if (downloaded && !failed && platform::FileExists(kUpdateArchive)) {
-      if (!swap_.Replace(site.ExecutableName, site.WinRarBase,
-                         [this](const std::string& message) { observer_.OperatorMessage(message); }))
+      if (!ArchiveIsSigned(checksums, archiveFetched)) {
+        failed = true;
+      } else if (!swap_.Replace(site.ExecutableName, site.WinRarBase,
+                                [this](const std::string& message) { observer_.OperatorMessage(message); }))
         failed = true;
     }
   }

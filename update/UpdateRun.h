@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
 #include "update/ExecutableSwap.h"
+#include "update/ReleaseSignature.h"
 #include "update/ftp/IdFTP.h"
 
 // What the run shows. Every call comes from inside Run, on its thread.
@@ -80,6 +83,13 @@ class UpdateRun {
   std::string SettingsFile = "atualiza.cfg";
   platform::FormatSettings Settings;
   LocalClock Clock = DateTime::Now;
+  // The maker's release key (release::ConfiguredReleaseKey by default), asked
+  // once per run. With a key the run first fetches the release's checksum
+  // list and its signature into memory and goes on only when they verify;
+  // every file is then put in place only when its SHA-256 is the listed one,
+  // and the archive is checked before WinRAR opens it. A file the list does
+  // not name is not fetched. Without a key nothing is checked.
+  std::function<std::optional<std::string>()> ReleaseKey = release::ConfiguredReleaseKey;
 
   // One run in the working folder. The window clears its tree and status
   // line before, and keeps "&Atualizar agora" disabled during it; it gives
@@ -97,10 +107,27 @@ class UpdateRun {
   std::function<std::string(const std::string&)> readScrambledPassword_;
   ExecutableSwap swap_;
 
+  using Checksums = std::map<std::string, release::Sha256Digest>;
+
   // Marks tree item `index` failed and shows the error's text.
   void FileFailed(int index, const std::exception_ptr& error);
+  // The verified checksum list of the release, or nothing when no key is
+  // configured. Returns false, having told the operator, when the release
+  // must not be applied.
+  bool FetchChecksums(std::optional<Checksums>& checksums);
+  // True when the archive in the working folder is the signed one (or no
+  // list is in force); otherwise reports it, deletes it (the next run fetches
+  // it again) and returns false.
+  bool ArchiveIsSigned(const std::optional<Checksums>& checksums, bool verifiedInThisRun);
 };
 
 inline constexpr const char* kVerdictSuccess = "Atualização finalizada com sucesso.";
 inline constexpr const char* kVerdictErrors =
     "Atualização finalizada com erros, feche os aplicativos e tente denovo.";
+// Why a signed release was refused before anything was written.
+inline constexpr const char* kSignatureMismatch =
+    "A assinatura da atualização não confere. Nenhum arquivo foi alterado.";
+inline constexpr const char* kSignatureUnavailable =
+    "A assinatura da atualização não pôde ser obtida do servidor. Nenhum arquivo foi alterado.";
+inline constexpr const char* kReleaseKeyUnusable =
+    "A chave de assinatura das atualizações não pôde ser lida. Nenhum arquivo foi alterado.";

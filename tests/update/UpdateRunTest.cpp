@@ -9,17 +9,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <thread>
+#include <tuple>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Socket.h"
+#include "platform/Text.h"
 #include "scripts/Unscramble.h"
 #include "tests/support/PyFtpServer.h"
 #include "tests/support/RarArchive.h"
 #include "tests/support/RecordingUpdateObserver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ftp_scripted_server.h"
+#include "tests/update/MakerKey.h"
 #include "update/UpdateRun.h"
 
 namespace fs = std::filesystem;
@@ -63,11 +68,18 @@ std::vector<std::string> HiddenFiles(const fs::path& dir) {
 
 // A site folder, a product folder to serve and a Program Files folder with
 // WinRAR, under one temporary folder; the site folder is the current folder.
+// The system configuration folder is an empty one of its own (no release
+// key) unless a test puts release.pub there.
 class UpdateSite {
  public:
-  UpdateSite() : remote_(root_ / "remote"), site_(root_ / "site") {
+  UpdateSite()
+      : remote_(root_ / "remote"),
+        site_(root_ / "site"),
+        system_(root_ / "system"),
+        systemRoot_("CORVOUPDATE_SYSTEM_ROOT", system_.string()) {
     fs::create_directories(remote_ / "Tarmelo");
     fs::create_directories(site_);
+    fs::create_directories(system_);
     const fs::path winrar = root_ / "Program Files" / "winrar" / "winrar.exe";
     fs::create_directories(winrar.parent_path());
     fs::copy_file(testsupport::SourceDir() / "tools" / "winrar", winrar);
@@ -80,6 +92,7 @@ class UpdateSite {
   const fs::path& Root() const { return root_.path(); }
   const fs::path& RemoteRoot() const { return remote_; }
   const fs::path& SiteFolder() const { return site_; }
+  const fs::path& SystemFolder() const { return system_; }
 
   void Settings(int port, const std::string& third = "", const std::string& fourth = "") {
     WriteFile(Local("atualiza.cfg"),
@@ -94,6 +107,8 @@ class UpdateSite {
   TempDir root_;
   fs::path remote_;
   fs::path site_;
+  fs::path system_;
+  testsupport::ScopedEnv systemRoot_;
   std::unique_ptr<ScopedCurrentDir> cwd_;
 };
 
@@ -451,4 +466,215 @@ TEST(UpdateRunFailures, AFileThatCannotBePutInPlaceFailsAloneAfterTheOthersArriv
   EXPECT_EQ(observer.fileErrors.size(), 1u);
   EXPECT_EQ(HiddenFiles(site.SiteFolder()), std::vector<std::string>{});
   EXPECT_TRUE(observer.withErrors);
+}
+
+namespace {
+
+// A release signed by its maker, and a site whose executable, notes and
+// archive are older; the maker's public key is release.pub of the system
+// folder. Tests alter the release after signing, then start the server.
+struct SignedRelease {
+  UpdateSite site;
+  testsupport::MakerKey maker;
+  std::unique_ptr<testsupport::PyFtpServer> server;
+  const DateTime listed = DaysAgo(2, 14, 5, 0);
+
+  SignedRelease() {
+    Serve("Doviru_Mirtel.rar", testsupport::RarArchive({{"Doviru_Mirtel.exe", "new program"}}));
+    Serve("LEIAME.txt", "notes v2");
+    Serve("nome com espaco.txt", "blank in the name");
+    fs::create_directories(site.Remote("Arquivos_dlls"));
+    WriteFile(site.Local("Doviru_Mirtel.exe"), "old program");
+    WriteFile(site.Local("LEIAME.txt"), "notes v1");
+    Stamp(site.Local("LEIAME.txt"), DaysAgo(6, 9, 0, 0));
+    WriteFile(site.SystemFolder() / "release.pub", maker.PublicKeyText());
+    maker.SignRelease(site.RemoteRoot() / "Tarmelo");
+  }
+  void Serve(const std::string& name, const std::string& bytes) {
+    WriteFile(site.Remote(name), bytes);
+    Stamp(site.Remote(name), listed);
+  }
+  // Rewrites a served file in place, keeping its listed time.
+  void Edit(const std::string& name, const std::function<std::string(std::string)>& change) {
+    Serve(name, change(ReadFile(site.Remote(name))));
+  }
+  RecordingUpdateObserver Run(ExecutableSwap swap = {}) {
+    server = std::make_unique<testsupport::PyFtpServer>(site.RemoteRoot(), "tavrel", kPassword, true);
+    EXPECT_TRUE(server->Ready());
+    site.Settings(server->Port());
+    PasswordSource password;
+    TIdFTP ftp;
+    RecordingUpdateObserver observer;
+    UpdateRun run(ftp, observer, password.Reader(), std::move(swap));
+    run.Run(site.Site());
+    return observer;
+  }
+  // Every file of the site folder with its contents.
+  std::map<std::string, std::string> SiteContents() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(site.SiteFolder()))
+      files[e.path().filename().string()] = ReadFile(e.path());
+    return files;
+  }
+};
+
+std::string ReplaceLine(const std::string& text, size_t index, const std::string& line) {
+  std::vector<std::string> lines = text::SplitFileLines(text);
+  lines.at(index) = line;
+  std::string joined;
+  for (const std::string& l : lines) joined += l + "\n";
+  return joined;
+}
+
+}  // namespace
+
+TEST(SignedRelease, ASignedReleaseUpdatesTheSiteAndItsSignatureFilesStayOnTheServer) {
+  SignedRelease r;
+  // The untrusted comment is not covered by the signature: rewriting it changes nothing.
+  r.Edit("SHA256SUMS.minisig",
+         [](std::string s) { return ReplaceLine(s, 0, "untrusted comment: mirrored"); });
+  const RecordingUpdateObserver observer = r.Run();
+
+  EXPECT_EQ(observer.operatorMessages, std::vector<std::string>{});
+  EXPECT_EQ(observer.fileErrors, std::vector<std::string>{});
+  EXPECT_EQ(observer.verdict, "Atualização finalizada com sucesso.");
+  std::vector<std::string> downloaded = observer.Downloaded();
+  std::sort(downloaded.begin(), downloaded.end());
+  EXPECT_EQ(downloaded, (std::vector<std::string>{"Doviru_Mirtel.rar", "LEIAME.txt", "nome com espaco.txt"}));
+  EXPECT_EQ(observer.StateOf("SHA256SUMS"), 1);
+  EXPECT_EQ(observer.StateOf("SHA256SUMS.minisig"), 1);
+  EXPECT_FALSE(fs::exists(r.site.Local("SHA256SUMS")));
+  EXPECT_FALSE(fs::exists(r.site.Local("SHA256SUMS.minisig")));
+  EXPECT_EQ(ReadFile(r.site.Local("LEIAME.txt")), "notes v2");
+  EXPECT_EQ(ReadFile(r.site.Local("nome com espaco.txt")), "blank in the name");
+  EXPECT_TRUE(WaitFor([&] {
+    return fs::exists(r.site.Local("Doviru_Mirtel.exe")) &&
+           ReadFile(r.site.Local("Doviru_Mirtel.exe")) == "new program";
+  })) << "WinRAR did not extract the new executable";
+}
+
+TEST(SignedRelease, AReleaseWhoseSignatureDoesNotHoldChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(SignedRelease&)> alter;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"signed by another key",
+       [](SignedRelease& r) {
+         testsupport::MakerKey other;
+         other.SignRelease(r.site.RemoteRoot() / "Tarmelo");
+       },
+       kSignatureMismatch},
+      {"signature truncated",
+       [](SignedRelease& r) {
+         r.Edit("SHA256SUMS.minisig", [](std::string s) { return s.substr(0, s.size() - 30); });
+       },
+       kSignatureMismatch},
+      {"list with an extra line",
+       [](SignedRelease& r) {
+         r.Edit("SHA256SUMS", [](std::string s) { return s + std::string(64, '0') + "  novo.dll\n"; });
+       },
+       kSignatureMismatch},
+      {"list missing a line",
+       [](SignedRelease& r) {
+         r.Edit("SHA256SUMS", [](std::string s) { return s.substr(s.find('\n') + 1); });
+       },
+       kSignatureMismatch},
+      {"trusted comment changed",
+       [](SignedRelease& r) {
+         r.Edit("SHA256SUMS.minisig",
+                [](std::string s) { return ReplaceLine(s, 2, "trusted comment: 9.9"); });
+       },
+       kSignatureMismatch},
+      {"list larger than any release's",
+       [](SignedRelease& r) {
+         r.Edit("SHA256SUMS", [](std::string s) { return s + std::string(2 << 20, '\n'); });
+       },
+       kSignatureUnavailable},
+      {"no signature on the server",
+       [](SignedRelease& r) { fs::remove(r.site.Remote("SHA256SUMS.minisig")); }, kSignatureUnavailable},
+      {"unusable release.pub",
+       [](SignedRelease& r) { WriteFile(r.site.SystemFolder() / "release.pub", "not a key\n"); },
+       kReleaseKeyUnusable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignedRelease r;
+    c.alter(r);
+    r.site.Settings(0);  // the settings file is part of the site before the run
+    const auto before = r.SiteContents();
+    const RecordingUpdateObserver observer = r.Run();
+    EXPECT_EQ(observer.operatorMessages, std::vector<std::string>{c.message});
+    EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+    EXPECT_EQ(observer.Downloaded(), std::vector<std::string>{});
+    EXPECT_EQ(observer.tree, std::vector<std::string>{});
+    auto after = r.SiteContents();
+    after["atualiza.cfg"] = before.at("atualiza.cfg");
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST(SignedRelease, AFileAlteredAfterSigningIsRefusedAndTheOldOneStaysByteForByte) {
+  SignedRelease r;
+  r.Edit("LEIAME.txt", [](std::string) { return "notes v3"; });  // same size: only its hash tells
+  const RecordingUpdateObserver observer = r.Run();
+
+  EXPECT_EQ(ReadFile(r.site.Local("LEIAME.txt")), "notes v1");
+  EXPECT_EQ(HiddenFiles(r.site.SiteFolder()), std::vector<std::string>{});
+  ASSERT_EQ(observer.fileErrors.size(), 1u);
+  EXPECT_NE(observer.fileErrors[0].find("LEIAME.txt differs from the signed release"), std::string::npos)
+      << observer.fileErrors[0];
+  EXPECT_EQ(observer.StateOf("LEIAME.txt"), 4);
+  EXPECT_EQ(ReadFile(r.site.Local("nome com espaco.txt")), "blank in the name");
+  EXPECT_TRUE(observer.withErrors);
+  // A release with errors does not replace the executable.
+  EXPECT_EQ(ReadFile(r.site.Local("Doviru_Mirtel.exe")), "old program");
+  EXPECT_FALSE(fs::exists(r.site.Local("Doviru_Mirtel.old")));
+}
+
+TEST(SignedRelease, AFileTheSignedListDoesNotNameIsNotFetched) {
+  SignedRelease r;
+  r.Serve("intruso.dll", "added after signing");
+  const RecordingUpdateObserver observer = r.Run();
+
+  EXPECT_FALSE(fs::exists(r.site.Local("intruso.dll")));
+  ASSERT_EQ(observer.fileErrors.size(), 1u);
+  EXPECT_NE(observer.fileErrors[0].find("intruso.dll is not in the release's checksum list"),
+            std::string::npos)
+      << observer.fileErrors[0];
+  EXPECT_EQ(observer.StateOf("intruso.dll"), 4);
+  EXPECT_EQ(ReadFile(r.site.Local("LEIAME.txt")), "notes v2");
+  EXPECT_TRUE(observer.withErrors);
+}
+
+TEST(SignedRelease, AnArchiveLeftFromAnEarlierRunIsCheckedBeforeWinRarOpensIt) {
+  const std::string signedArchive = testsupport::RarArchive({{"Doviru_Mirtel.exe", "new program"}});
+  for (const auto& [name, leftArchive, replaced] :
+       {std::tuple{"the signed archive", signedArchive, true},
+        std::tuple{"another archive", testsupport::RarArchive({{"Doviru_Mirtel.exe", "other program"}}),
+                   false}}) {
+    SCOPED_TRACE(name);
+    SignedRelease r;
+    // Current by its date, so only the notes are fetched in this run.
+    WriteFile(r.site.Local("Doviru_Mirtel.rar"), leftArchive);
+    Stamp(r.site.Local("Doviru_Mirtel.rar"), r.listed);
+    int started = 0;
+    ExecutableSwap swap;
+    swap.StartProcess = [&started](const std::string&, int) { return ++started > 0; };
+    const RecordingUpdateObserver observer = r.Run(swap);
+
+    EXPECT_EQ(observer.StateOf("Doviru_Mirtel.rar"), 1);
+    EXPECT_EQ(ReadFile(r.site.Local("LEIAME.txt")), "notes v2");
+    EXPECT_EQ(started, replaced ? 1 : 0);
+    EXPECT_EQ(observer.withErrors, !replaced);
+    if (!replaced) {
+      EXPECT_EQ(observer.fileErrors,
+                std::vector<std::string>{"The file Doviru_Mirtel.rar differs from the signed release; "
+                                         "the executable was not replaced."});
+      // Gone, so the next run fetches the signed one.
+      EXPECT_FALSE(fs::exists(r.site.Local("Doviru_Mirtel.rar")));
+      EXPECT_EQ(ReadFile(r.site.Local("Doviru_Mirtel.exe")), "old program");
+    }
+  }
 }
