@@ -13,7 +13,8 @@ struct RarMember {
   std::string data;
 };
 
-// The bytes of an archive holding `members` with the "store" method.
+// The bytes of an archive holding `members` with the "store" method. Every
+// member carries the same fixed date, so equal members give equal bytes.
 std::string RarArchive(const std::vector<RarMember>& members);
 
 }  // namespace testsupport
