@@ -1,11 +1,5 @@
 #include "scripts/FbClient.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/DynamicLibrary.h"
 #include "platform/Text.h"
 #include "scripts/IBError.h"
 
@@ -43,34 +38,19 @@ std::map<std::string, std::unique_ptr<Api>>& Loaded() {
   return loaded;
 }
 
-// The platform's loader: open a library, look up a symbol, say why it failed.
-#ifdef _WIN32
-void* OpenLibrary(const std::string& file) { return reinterpret_cast<void*>(LoadLibraryA(file.c_str())); }
-void* LookUp(void* lib, const char* symbol) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(lib), symbol));
-}
-std::string LoadError() { return "system error " + std::to_string(GetLastError()); }
-#else
-void* OpenLibrary(const std::string& file) { return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* LookUp(void* lib, const char* symbol) { return dlsym(lib, symbol); }
-std::string LoadError() {
-  const char* why = dlerror();
-  return why ? why : "unknown error";
-}
-#endif
-
 template <typename F>
 void Resolve(void* lib, const std::string& file, const char* symbol, F& target, bool required = true) {
-  void* p = LookUp(lib, symbol);
+  void* p = platform::LookUpSymbol(lib, symbol);
   if (!p && required)
     throw EIBClientError("The Firebird client library \"" + file + "\" has no entry point " + symbol);
   target = reinterpret_cast<F>(p);
 }
 
 std::unique_ptr<Api> Load(const std::string& file) {
-  void* lib = OpenLibrary(file);
+  void* lib = platform::OpenLibrary(file);
   if (!lib)
-    throw EIBClientError("Unable to load the Firebird client library \"" + file + "\": " + LoadError());
+    throw EIBClientError("Unable to load the Firebird client library \"" + file +
+                         "\": " + platform::LibraryLoadError());
   auto api = std::make_unique<Api>();
   Resolve(lib, file, "isc_attach_database", api->attach_database);
   Resolve(lib, file, "isc_detach_database", api->detach_database);

@@ -1,14 +1,10 @@
 #include "scripts/MySqlClient.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/DynamicLibrary.h"
 
 namespace mysqlclient {
 namespace {
@@ -36,32 +32,18 @@ std::map<std::string, std::unique_ptr<Api>>& Loaded() {
   return loaded;
 }
 
-#ifdef _WIN32
-void* OpenLibrary(const std::string& file) { return reinterpret_cast<void*>(LoadLibraryA(file.c_str())); }
-void* LookUp(void* lib, const char* symbol) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(lib), symbol));
-}
-std::string LoadError() { return "system error " + std::to_string(GetLastError()); }
-#else
-void* OpenLibrary(const std::string& file) { return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* LookUp(void* lib, const char* symbol) { return dlsym(lib, symbol); }
-std::string LoadError() {
-  const char* why = dlerror();
-  return why ? why : "unknown error";
-}
-#endif
-
 template <typename F>
 void Resolve(void* lib, const std::string& file, const char* symbol, F& target) {
-  void* p = LookUp(lib, symbol);
+  void* p = platform::LookUpSymbol(lib, symbol);
   if (!p) throw EMySqlClientError("The MySQL client library \"" + file + "\" has no entry point " + symbol);
   target = reinterpret_cast<F>(p);
 }
 
 std::unique_ptr<Api> Load(const std::string& file) {
-  void* lib = OpenLibrary(file);
+  void* lib = platform::OpenLibrary(file);
   if (!lib)
-    throw EMySqlClientError("Unable to load the MySQL client library \"" + file + "\": " + LoadError());
+    throw EMySqlClientError("Unable to load the MySQL client library \"" + file +
+                            "\": " + platform::LibraryLoadError());
   auto api = std::make_unique<Api>();
   Resolve(lib, file, "mysql_init", api->init);
   Resolve(lib, file, "mysql_options", api->options);
