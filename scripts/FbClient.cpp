@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Text.h"
@@ -20,23 +18,6 @@ constexpr const char* kDefaultLibrary = "gds32.dll";
 #else
 constexpr const char* kDefaultLibrary = "libfbclient.so.2";
 #endif
-
-std::mutex& LoaderMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::string& LibraryName() {
-  static std::string name = kDefaultLibrary;
-  return name;
-}
-
-// Loaded libraries by file name. They are never unloaded: the library keeps
-// threads and handles of its own for the life of the process.
-std::map<std::string, std::unique_ptr<Api>>& Loaded() {
-  static std::map<std::string, std::unique_ptr<Api>> loaded;
-  return loaded;
-}
 
 template <typename F>
 void Resolve(void* lib, const std::string& file, const char* symbol, F& target, bool required = true) {
@@ -114,43 +95,34 @@ NameValue SplitLine(const std::string& line) {
   return {text::LowerCase(text::Trim(param.name)), std::string(param.value)};
 }
 
-}  // namespace
+void ShutDownAtExit();
 
-void SetClientLibraryName(const std::string& name) {
-  std::lock_guard lock(LoaderMutex());
-  LibraryName() = name;
+// Loaded files are never unloaded: the library keeps threads and handles of
+// its own for the life of the process.
+platform::ClientLibrary<Api>& Library() {
+  // Registered after each new library's own exit handlers, so it runs before them.
+  static platform::ClientLibrary<Api> library(kDefaultLibrary, Load, [] { std::atexit(ShutDownAtExit); });
+  return library;
 }
-
-std::string ClientLibraryName() {
-  std::lock_guard lock(LoaderMutex());
-  return LibraryName();
-}
-
-namespace {
 
 // At exit, the loaded libraries stop their threads (an embedded engine closes
 // its databases) before the process tears down what those threads use.
 void ShutDownAtExit() {
-  for (const auto& [file, api] : Loaded())
-    if (api->shutdown && !api->shutDown) {
-      api->shutDown = true;
-      api->shutdown(0, fb_shutrsn_app_stopped);
+  Library().ForEachLoaded([](const Api& api) {
+    if (api.shutdown && !api.shutDown) {
+      api.shutDown = true;
+      api.shutdown(0, fb_shutrsn_app_stopped);
     }
+  });
 }
 
 }  // namespace
 
-const Api& Client() {
-  std::lock_guard lock(LoaderMutex());
-  auto& loaded = Loaded();
-  auto it = loaded.find(LibraryName());
-  if (it == loaded.end()) {
-    it = loaded.emplace(LibraryName(), Load(LibraryName())).first;
-    // Registered after the library's own exit handlers, so it runs before them.
-    std::atexit(ShutDownAtExit);
-  }
-  return *it->second;
-}
+void SetClientLibraryName(const std::string& name) { Library().SetFileName(name); }
+
+std::string ClientLibraryName() { return Library().FileName(); }
+
+const Api& Client() { return Library().Get(); }
 
 std::string StatusMessage(const Api& api, const ISC_STATUS* status) {
   std::string message;

@@ -1,8 +1,6 @@
 #include "scripts/MySqlClient.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/DynamicLibrary.h"
 
@@ -14,23 +12,6 @@ constexpr const char* kDefaultLibrary = "libmariadb.dll";
 #else
 constexpr const char* kDefaultLibrary = "libmariadb.so.3";
 #endif
-
-std::mutex& LoaderMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::string& LibraryName() {
-  static std::string name = kDefaultLibrary;
-  return name;
-}
-
-// Loaded libraries by file name, never unloaded (the library keeps state of
-// its own, such as its TLS set-up, for the life of the process).
-std::map<std::string, std::unique_ptr<Api>>& Loaded() {
-  static std::map<std::string, std::unique_ptr<Api>> loaded;
-  return loaded;
-}
 
 template <typename F>
 void Resolve(void* lib, const std::string& file, const char* symbol, F& target) {
@@ -66,27 +47,20 @@ std::unique_ptr<Api> Load(const std::string& file) {
   return api;
 }
 
+// Loaded files are never unloaded: the library keeps state of its own, such
+// as its TLS set-up, for the life of the process.
+platform::ClientLibrary<Api>& Library() {
+  static platform::ClientLibrary<Api> library(kDefaultLibrary, Load);
+  return library;
+}
+
 }  // namespace
 
-void SetClientLibraryName(const std::string& name) {
-  std::lock_guard lock(LoaderMutex());
-  LibraryName() = name;
-}
+void SetClientLibraryName(const std::string& name) { Library().SetFileName(name); }
 
-std::string ClientLibraryName() {
-  std::lock_guard lock(LoaderMutex());
-  return LibraryName();
-}
+std::string ClientLibraryName() { return Library().FileName(); }
 
-const Api& Client() {
-  std::lock_guard lock(LoaderMutex());
-  auto& slot = Loaded()[LibraryName()];
-  if (!slot) {
-    auto api = Load(LibraryName());
-    slot = std::move(api);
-  }
-  return *slot;
-}
+const Api& Client() { return Library().Get(); }
 
 void ThrowError(const Api& api, MYSQL* connection) {
   const char* state = api.sqlstate(connection);
