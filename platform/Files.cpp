@@ -408,9 +408,31 @@ mode_t NewFileMode() {
 
 }  // namespace
 
+namespace {
+
+// A replacement's temporary file is ".<name>" + kReplacementMark + six
+// characters of mkostemp's alphabet: hidden, beside its target, and marked as
+// ours, so that one left behind by a process that died before Commit can be
+// told from anything else in the folder.
+constexpr std::string_view kReplacementMark = ".corvo-";
+constexpr size_t kReplacementSuffix = 6;
+
+bool IsReplacementName(std::string_view name) {
+  if (name.size() < 2 + kReplacementMark.size() + kReplacementSuffix || name.front() != '.') return false;
+  const size_t mark = name.size() - kReplacementSuffix - kReplacementMark.size();
+  if (name.substr(mark, kReplacementMark.size()) != kReplacementMark || mark < 2) return false;
+  for (const char c : name.substr(name.size() - kReplacementSuffix)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ReplacementFile::ReplacementFile(const std::string& windowsTarget) : target_(NativePath(windowsTarget)) {
   const fs::path folder = target_.parent_path();
-  std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+  std::string pattern =
+      (folder / ("." + target_.filename().string() + std::string(kReplacementMark) + "XXXXXX")).string();
   fd_ = target_.filename().empty() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int err = target_.filename().empty() ? EISDIR : errno;
@@ -497,6 +519,22 @@ bool SyncFileSystemOf(const std::string& windowsPath) {
 }
 
 void SyncFolderOf(const std::string& windowsPath) { SyncFolder(NativePath(windowsPath)); }
+
+int RemoveStaleReplacements(const std::string& windowsFolder) {
+  const fs::path folder = NativePath(windowsFolder);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsReplacementName(entry->d_name)) continue;
+    const fs::path path = folder / entry->d_name;
+    struct stat st {};
+    // Only plain files: a folder or a link of that name is not one of ours.
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
+}
 
 void SaveToFile(const std::string& windowsPath, std::string_view bytes) {
   ReplacementFile file(windowsPath);

@@ -144,7 +144,7 @@ bool DeleteFile(const std::string& windowsPath);
 
 // Writes a new version of a file so that readers see either the old file or
 // the complete new one: the bytes go to a hidden temporary file beside the
-// target (".<name>.XXXXXX", created exclusively, so no link is followed), and
+// target (".<name>.corvo-XXXXXX", created exclusively, so no link is followed), and
 // Commit renames it over the target, replacing a file or a symbolic link of
 // that name (never writing through the link). Without Commit, the destructor
 // removes the temporary file and the old file stays as it was. The new file
@@ -206,6 +206,15 @@ bool SyncFileSystemOf(const std::string& windowsPath);
 // contents) to disk, making renames in it durable. Errors are ignored: the
 // files are in place either way.
 void SyncFolderOf(const std::string& windowsPath);
+
+// Removes from the folder `windowsFolder` the temporary files of
+// replacements that never completed: a process killed (or a machine that lost
+// power) between the creation of a ReplacementFile and its Commit leaves one
+// behind, which nothing else would ever remove. Only plain files named as a
+// ReplacementFile names them are removed; call it before any replacement of
+// this process is under way in that folder. Returns how many were removed;
+// a folder that cannot be read gives 0.
+int RemoveStaleReplacements(const std::string& windowsFolder);
 
 // Replaces (or creates) the file `windowsPath` with `bytes` through a
 // ReplacementFile. Throws EFCreateError when the file cannot be created,

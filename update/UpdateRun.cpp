@@ -9,6 +9,7 @@
 #include "update/ReplacingDownload.h"
 #include "update/UpdatePlan.h"
 #include "update/UpdateSettings.h"
+#include "update/ftp/IdException.h"
 
 namespace {
 
@@ -109,6 +110,11 @@ void UpdateRun::Run(const UpdateRunSite& site) {
   ftp_.Password = Unscramble(readScrambledPassword_(settings.PasswordColumn()));
   ftp_.Passive = settings.Passive;
 
+  // A run that was killed during a download (or a machine that lost power)
+  // left the temporary file of the replacement under way beside its target;
+  // the old file is whole, but nothing else would ever remove the partial one.
+  if (site.SiteChecked) platform::RemoveStaleReplacements(".");
+
   try {
     ftp_.Connect(true, -1);
   } catch (...) {
@@ -166,7 +172,27 @@ void UpdateRun::Run(const UpdateRunSite& site) {
       // The download is checked against the full size; the window's
       // expected size is 32 bits wide and takes the low 32 bits (a refused
       // SIZE, -1, shows as 4294967295).
-      const int64_t size = ftp_.RemoteFileSize64(line.Name);
+      int64_t size = 0;
+      std::exception_ptr lost;
+      try {
+        size = ftp_.RemoteFileSize64(line.Name);
+      } catch (const EIdConnClosedGracefully&) {
+        lost = std::current_exception();
+      } catch (const EIdNotConnected&) {
+        lost = std::current_exception();
+      } catch (const EIdSocketError&) {
+        lost = std::current_exception();
+      }
+      if (lost) {
+        // The control connection is gone (closed, reset, or silent past the
+        // idle limit): no further file can be fetched. The operator is told
+        // once, the files that arrived whole are still put in place below,
+        // and the run ends with errors; the rest waits for the next run.
+        failed = true;
+        if (line.Download) observer_.TreeItemStateChanged(index, kStateDiffers);
+        observer_.FileFailed(ErrorText(lost));
+        break;
+      }
       observer_.ExpectedSizeChanged(static_cast<uint32_t>(size));
       if (!line.Download) continue;
 
@@ -184,11 +210,20 @@ void UpdateRun::Run(const UpdateRunSite& site) {
           file = std::make_unique<ReplacingDownload>(".\\" + line.Name, size);
         }
         ftp_.DownloadToStream(line.Name, *file, false);
+        // "426 Connection closed; transfer aborted." ends the transfer without
+        // an error; without a size from the server, only this tells a cut
+        // file from a whole one.
+        if (ftp_.LastTransferAborted())
+          throw Exception("Incomplete transfer of .\\" + line.Name + ": aborted by the server after " +
+                          std::to_string(file->Size()) + " bytes.");
         file->Finish();
         fetched.push_back({index, line.Name, line.Entry->ModifiedAt, std::move(file)});
       } catch (...) {
         FileFailed(index, std::current_exception());
         failed = true;
+        // A transfer that took the control connection with it ends the pass:
+        // every further file would fail the same way.
+        if (!ftp_.IsConnected()) break;
       }
     }
     // One flush of the file system for all the new files, then the renames,

@@ -96,9 +96,14 @@ class UpdateRun {
   // the client an OnWaiting handler that processes pending events, so the
   // window stays alive while a server is slow to answer. Per-file failures
   // are reported and counted; a connection failure ends in ConnectFailed.
-  // Errors of the settings file (EConvertError, EOSError), of the password
-  // read, of the change of folder, the listing and the size queries pass out
-  // of Run unchanged, with the connection left as it was.
+  // A connection lost during the download pass (closed, reset, or silent
+  // past the client's idle limit) is reported once like a file's failure;
+  // the files that arrived whole are still put in place and the run ends
+  // with errors. At its start a run removes the partial downloads that a
+  // killed run left in the site folder. Errors of the settings file
+  // (EConvertError, EOSError), of the password read, of the change of
+  // folder, the listing and any other failure of a size query pass out of
+  // Run unchanged, with the connection left as it was.
   void Run(const UpdateRunSite& site);
 
  private:

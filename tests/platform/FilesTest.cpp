@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -335,4 +337,35 @@ TEST(ReplacementFile, ABatchIsClosedFlushedOnceAndCommittedTogether) {
   EXPECT_EQ(testsupport::ReadFile(dir / "a.txt"), "new a.txt");
   EXPECT_EQ(testsupport::ReadFile(dir / "b.txt"), "new b.txt");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(ReplacementFile, OnlyTheTemporaryFilesOfReplacementsThatNeverCompletedAreRemoved) {
+  TempDir dir;
+  ScopedCurrentDir cwd(dir.path());
+  WriteFile(dir / "dados.bin", "old");
+  // Names that only look like ours, and a folder named like one of ours.
+  const std::vector<std::string> others = {".dados.bin.backup", ".dados.bin.corvo-12345",
+                                           ".dados.bin.corvo-1234567", "dados.bin.corvo-abc123",
+                                           ".corvo-abc123"};
+  for (const auto& name : others) WriteFile(dir / name, "not ours");
+  fs::create_directories(dir / ".pasta.corvo-abc123");
+  // A process that dies between the start of a replacement and its Commit,
+  // without running any destructor, as when it is killed.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    platform::ReplacementFile file(".\\dados.bin");
+    file.Write("partial");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 8);
+
+  EXPECT_EQ(platform::RemoveStaleReplacements("."), 1);
+  EXPECT_EQ(platform::RemoveStaleReplacements(".\\missing"), 0);
+  EXPECT_EQ(testsupport::ReadFile(dir / "dados.bin"), "old");
+  for (const auto& name : others) EXPECT_EQ(testsupport::ReadFile(dir / name), "not ours") << name;
+  EXPECT_TRUE(fs::is_directory(dir / ".pasta.corvo-abc123"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 7);
 }

@@ -13,9 +13,11 @@ namespace testsupport {
 class PyFtpServer {
  public:
   // Serves `root` to `user`/`password`; listings give local times when
-  // `localTimes`, GMT otherwise. Ready() tells whether it came up.
+  // `localTimes`, GMT otherwise; with `bytesPerSecond` every download is sent
+  // at about that rate. Ready() tells whether it came up.
   explicit PyFtpServer(const std::filesystem::path& root, const std::string& user = "tavrel",
-                       const std::string& password = "s3cret", bool localTimes = false);
+                       const std::string& password = "s3cret", bool localTimes = false,
+                       int bytesPerSecond = 0);
   int Port() const { return port_; }
   bool Ready() const { return ready_; }
 

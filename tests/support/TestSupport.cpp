@@ -144,6 +144,7 @@ bool ChildProcess::Running() {
   int status;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
     pid_ = -1;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return false;
   }
   return true;
@@ -166,6 +167,20 @@ void ChildProcess::Stop() {
   int status;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+}
+
+std::map<std::string, std::string> FolderSnapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).generic_string();
+    if (entry.is_directory() && !entry.is_symlink()) {
+      files[name + "/"] = "";
+    } else {
+      files[name] =
+          entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : ReadFile(entry.path());
+    }
+  }
+  return files;
 }
 
 int RunCommand(const std::vector<std::string>& argv, std::string* output, const fs::path& workdir) {

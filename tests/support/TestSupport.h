@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,12 +91,23 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   pid_t pid() const { return pid_; }
+  // False once the child has ended (it is then reaped).
   bool Running();
   void Stop();
+  // How the child ended, once Running() said false: its exit code, or -1
+  // when a signal ended it.
+  int ExitCode() const { return exitCode_; }
 
  private:
   pid_t pid_ = -1;
+  int exitCode_ = -1;
 };
+
+// Every file under `folder` (subfolders included, hidden files too) by its
+// path relative to `folder`, with its bytes; a folder appears as its path
+// ending in "/" with no bytes. Comparing two snapshots shows a file that was
+// truncated, lost, changed or left behind.
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
 
 // Runs a command to completion; returns its exit code (-1 when it did not exit).
 int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr,

@@ -69,6 +69,14 @@ bool ReadCommand(int fd, std::string& pending, std::string& line) {
   }
 }
 
+// Waits, reading and dropping whatever arrives, until the peer closes `fd`
+// (or the server's own wait runs out).
+void WaitForClose(int fd) {
+  char buffer[4096];
+  while (WaitReadable(fd) && recv(fd, buffer, sizeof buffer, 0) > 0) {
+  }
+}
+
 // Connects from `localAddress` to the address of a PORT command
 // ("127,0,0,1,195,80"); -1 on failure.
 int ConnectToPortArgument(const std::string& argument, const char* localAddress) {
@@ -152,9 +160,11 @@ void ScriptedFtpServer::Serve() {
       int data = AcceptOne(dataListener);
       if (data >= 0) {
         SendAll(data, step.data);
+        if (step.stallAfterData) WaitForClose(data);
         close(data);
       }
       closeDataListener();
+      if (step.stallAfterData) break;
       open = SendAll(control, step.finalReply);
     } else if (open && step.sendData && !portArgument.empty()) {
       int intruder = -1;

@@ -19,6 +19,10 @@ struct FtpStep {
   std::string data;
   std::string finalReply;   // sent once the data connection is closed
   bool closeAfter = false;  // close the control connection after `reply`
+  // With sendData: after `data` the server goes silent on both connections,
+  // as a hung server does; once the client has closed the data connection it
+  // closes the control connection too, without `finalReply`.
+  bool stallAfterData = false;
   // Active mode (after a PORT command): before the server's own data
   // connection, a stranger connects from 127.0.0.2 and sends `intruderData`.
   std::string intruderData;
@@ -46,6 +50,11 @@ struct FtpStep {
                                       std::string intruderData) {
     FtpStep s = Transfer(std::move(start), std::move(data), std::move(final));
     s.intruderData = std::move(intruderData);
+    return s;
+  }
+  static FtpStep Stall(std::string start, std::string data) {
+    FtpStep s = Transfer(std::move(start), std::move(data), {});
+    s.stallAfterData = true;
     return s;
   }
   static FtpStep Close(std::string reply = {}) {

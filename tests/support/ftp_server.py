@@ -2,6 +2,7 @@
 """A real FTP server for tests and benchmarks (pyftpdlib), on 127.0.0.1 only.
 
 usage: ftp_server.py PORT FOLDER USER PASSWORD PASSIVE_LOW-PASSIVE_HIGH [localtime] [log] [port-file=FILE]
+                     [throttle=BYTES]
 
 Serves FOLDER read-only to USER/PASSWORD. Listings give GMT times, or local
 times with "localtime" (as the maker's Windows server does). Runs until it is
@@ -11,6 +12,8 @@ server got is written to FILE (complete once the file exists), so a test needs
 no guessed free port. PASSIVE_LOW 0 lets the system choose passive ports too.
 With "log" every session, login and transfer is logged on standard error
 (the demo reads there which files the updater fetched and when it left).
+With throttle=BYTES every download is sent at about BYTES per second (a slow
+line, so that a test can act while a transfer is under way).
 Run it with /usr/bin/python3, the interpreter that has Debian's pyftpdlib.
 """
 import logging
@@ -18,7 +21,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -29,9 +32,12 @@ def main():
     local_times = "localtime" in options
     log = "log" in options
     port_file = None
+    throttle = 0
     for option in options:
         if option.startswith("port-file="):
             port_file = option[len("port-file="):]
+        elif option.startswith("throttle="):
+            throttle = int(option[len("throttle="):])
         elif option not in ("localtime", "log"):
             sys.exit(__doc__)
     port = int(sys.argv[1])
@@ -51,6 +57,11 @@ def main():
         Handler.passive_ports = range(low, high + 1)
     Handler.permit_foreign_addresses = False
     Handler.use_gmt_times = not local_times
+    if throttle:
+        class Throttled(ThrottledDTPHandler):
+            write_limit = throttle
+
+        Handler.dtp_handler = Throttled
     logging.basicConfig(level=logging.INFO if log else logging.WARNING, format="%(asctime)s %(message)s")
     server = FTPServer(("127.0.0.1", port), Handler)
     if port_file:

@@ -232,6 +232,7 @@ void TIdFTP::TransferActive(const std::string& command, TIdStream& destination, 
 }
 
 void TIdFTP::TransferData(const std::string& command, TIdStream& destination, bool resume) {
+  lastTransferAborted_ = false;
   DoStatus(ftpTransfer, "Starting FTP transfer");
   try {
     if (Passive) {
@@ -246,6 +247,7 @@ void TIdFTP::TransferData(const std::string& command, TIdStream& destination, bo
   DoStatus(ftpReady, "Transfer complete");
   const int code = ReadReply(kTransferFinished);
   if (code == 426 || code == 450) {
+    lastTransferAborted_ = true;
     // "426 Connection closed; transfer aborted." may be followed by a 226 or
     // 225 that confirms the abort; what arrived so far stays in the
     // destination. The confirmation is awaited for a bounded time only, since

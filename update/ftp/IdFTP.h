@@ -98,6 +98,12 @@ class TIdFTP : public TIdTCPClient {
   // Whether the server accepts REST; asked once ("REST 1", "REST 0") and remembered.
   bool ResumeSupported();
 
+  // True when the last listing or download ended in a 426 or 450 final
+  // reply: the transfer returned normally, but the server aborted it and the
+  // destination holds only what arrived before. A caller that keeps what it
+  // received must not take it for the whole file.
+  bool LastTransferAborted() const { return lastTransferAborted_; }
+
   // The data connection while a transfer runs, else null.
   TIdTCPConnection* DataChannel() { return dataChannel_.get(); }
 
@@ -117,6 +123,7 @@ class TIdFTP : public TIdTCPClient {
   std::unique_ptr<TIdFTPListItems> directoryEntries_;
   bool resumeTested_ = false;
   bool canResume_ = false;
+  bool lastTransferAborted_ = false;
 
   void Login();
   void SendTransferType();
