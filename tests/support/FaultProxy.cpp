@@ -242,7 +242,8 @@ struct FaultProxy::Link {
         next = std::min(next, at);
       }
     }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+    // Rounded up: a wake-up before the time would only poll again at once.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
     return static_cast<int>(std::clamp<int64_t>(wait, 0, kMaxPollMs));
   }
 };

@@ -10,6 +10,7 @@
 
 #include "platform/Socket.h"
 #include "tests/support/FaultProxy.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/PyFtpServer.h"
 #include "tests/support/RecordingUpdateObserver.h"
 #include "tests/support/TestSupport.h"
@@ -140,28 +141,34 @@ INSTANTIATE_TEST_SUITE_P(Faults, UpdateRunOverASlowLink,
                          [](const ::testing::TestParamInfo<SlowLink>& info) { return info.param.name; });
 
 TEST(UpdateRunOverABadLink, AResetTransferLeavesTheOldFileAndTheNextRunCompletes) {
-  LinkFaults reset;
-  reset.resetAfter = 100 * 1024;
-  BadLinkSite s(reset);
-  const RecordingUpdateObserver cut = s.Run();
+  // The failed transfer's sockets are closed too: once the proxy and the
+  // server are gone, this process holds what it held before.
+  const int descriptors = testsupport::OpenDescriptors();
+  {
+    LinkFaults reset;
+    reset.resetAfter = 100 * 1024;
+    BadLinkSite s(reset);
+    const RecordingUpdateObserver cut = s.Run();
 
-  EXPECT_EQ(s.proxy->Resets(), 1);
-  EXPECT_EQ(cut.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
-  EXPECT_TRUE(cut.withErrors);
-  ASSERT_EQ(cut.fileErrors.size(), 1u);
-  EXPECT_EQ(cut.fileErrors[0], net::SocketErrorMessage(10054));
-  EXPECT_EQ(cut.StateOf("dados.bin"), 4);
-  EXPECT_TRUE(ReadFile(s.site.Local("dados.bin")) == s.old.at("dados.bin"));
-  EXPECT_EQ(HiddenFiles(s.site.SiteFolder()), std::vector<std::string>{});
-  // The cut was the big file's alone: the small ones arrived whole.
-  EXPECT_EQ(cut.StateOf("LEIAME.txt"), 1);
-  EXPECT_EQ(cut.StateOf("tabela.dat"), 1);
-  EXPECT_EQ(ReadFile(s.site.Local("tabela.dat")), "tabela v2");
+    EXPECT_EQ(s.proxy->Resets(), 1);
+    EXPECT_EQ(cut.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+    EXPECT_TRUE(cut.withErrors);
+    ASSERT_EQ(cut.fileErrors.size(), 1u);
+    EXPECT_EQ(cut.fileErrors[0], net::SocketErrorMessage(10054));
+    EXPECT_EQ(cut.StateOf("dados.bin"), 4);
+    EXPECT_TRUE(ReadFile(s.site.Local("dados.bin")) == s.old.at("dados.bin"));
+    EXPECT_EQ(HiddenFiles(s.site.SiteFolder()), std::vector<std::string>{});
+    // The cut was the big file's alone: the small ones arrived whole.
+    EXPECT_EQ(cut.StateOf("LEIAME.txt"), 1);
+    EXPECT_EQ(cut.StateOf("tabela.dat"), 1);
+    EXPECT_EQ(ReadFile(s.site.Local("tabela.dat")), "tabela v2");
 
-  s.proxy->SetFaults({});
-  const RecordingUpdateObserver next = s.Run();
-  EXPECT_EQ(next.fileErrors, std::vector<std::string>{});
-  EXPECT_EQ(next.verdict, "Atualização finalizada com sucesso.");
-  EXPECT_EQ(next.Downloaded(), std::vector<std::string>{"dados.bin"});
-  s.ExpectTheServersFiles();
+    s.proxy->SetFaults({});
+    const RecordingUpdateObserver next = s.Run();
+    EXPECT_EQ(next.fileErrors, std::vector<std::string>{});
+    EXPECT_EQ(next.verdict, "Atualização finalizada com sucesso.");
+    EXPECT_EQ(next.Downloaded(), std::vector<std::string>{"dados.bin"});
+    s.ExpectTheServersFiles();
+  }
+  EXPECT_EQ(testsupport::OpenDescriptors(), descriptors);
 }

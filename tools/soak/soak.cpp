@@ -17,8 +17,6 @@
 //   into SERVED_FOLDER/Tarmelo, the site into SITE_FOLDER (best a new one)
 //   and an empty system folder (no release key) beside it.
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +29,13 @@
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "scripts/Unscramble.h"
+#include "tests/support/ProcessFigures.h"
 #include "update/UpdatePlan.h"
 #include "update/UpdateRun.h"
 
 namespace fs = std::filesystem;
+using testsupport::OpenDescriptors;
+using testsupport::ResidentKiB;
 
 namespace {
 
@@ -58,24 +59,6 @@ class CountingObserver : public UpdateRunObserver {
   void RunEnded() override {}
   void Verdict(const std::string& text, bool) override { verdict = text; }
 };
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir) return -1;
-  while (const dirent* e = readdir(dir))
-    if (e->d_name[0] != '.') ++count;
-  closedir(dir);
-  return count - 1;  // the listing's own
-}
-
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -142,7 +125,9 @@ int main(int argc, char** argv) {
     if (run == 1) {
       expected = kReleaseFiles;
     } else if (run % 10 == 0) {
-      const int f = (run / 10) % kReleaseFiles;
+      // One of the small files: the big one's buffers would show in the
+      // memory of that run alone and hide the trend.
+      const int f = 1 + (run / 10 - 1) % (kReleaseFiles - 1);
       WriteBytes(ReleaseFile(release, f), Contents(f, run));
       platform::SetFileModifiedAt(ReleaseFile(release, f).string(),
                                   DateTime::FromMilliseconds(listed.Milliseconds() + run / 10 * 60000LL));
