@@ -133,9 +133,11 @@ TEST_P(UpdateRunOverASlowLink, CompletesWithTheServersFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, UpdateRunOverASlowLink,
                          ::testing::Values(
-                             // Every command waits a round trip of 300 ms, the big file 1.5 s at 256 KiB/s.
+                             // Each of the run's 16 commands (login 4, CWD, PASV and LIST, then SIZE,
+                             // PASV and RETR for each file) waits a round trip of 300 ms; the big file
+                             // takes 1.5 s at 256 KiB/s. Counted with one round trip to spare.
                              SlowLink{"LatencyAndRateLimit", LatencyAndRate(),
-                                      std::chrono::milliseconds(kBigSize * 1000 / kRate), 0},
+                                      15 * 300ms + std::chrono::milliseconds(kBigSize * 1000 / kRate), 0},
                              // Nothing at all for 3 s in the middle of the big file; the client waits it out.
                              SlowLink{"StallOfThreeSeconds", StallInTheBigFile(), 3s, 1}),
                          [](const ::testing::TestParamInfo<SlowLink>& info) { return info.param.name; });
