@@ -47,7 +47,11 @@ bool ExecutableSwap::Replace(const std::string& executableName, const std::strin
   }
   if (StartProcess(WinRarCommandLine(winRarBase, executableName), 1)) return true;
 
-  // WinRAR never ran: the site must not be left without its program.
+  // WinRAR never ran: the site must not be left without its program. The
+  // archive goes too: it was stamped with its listed time, so the next run
+  // would find nothing new and never replace the executable; without it the
+  // next run fetches it again and retries once WinRAR is back.
+  DeleteFile(kUpdateArchive);
   if (!present) {
     tellOperator("Não foi possível iniciar o WinRAR.");
   } else if (CopyFile(oldName, executableName, false)) {

@@ -37,7 +37,8 @@ class ExecutableSwap {
   //    copy and "Não foi possível iniciar o WinRAR. O arquivo <exe> foi
   //    restaurado." is shown ("... não pôde ser restaurado de <old>." when
   //    the copy back fails; "Não foi possível iniciar o WinRAR." alone when
-  //    there was no executable to replace).
+  //    there was no executable to replace); the archive is deleted, so the
+  //    next run fetches it and replaces the executable then.
   bool Replace(const std::string& executableName, const std::string& winRarBase,
                const std::function<void(const std::string&)>& tellOperator) const;
 

@@ -25,9 +25,9 @@ TEST(ExecutableSwap, FailuresBeforeWinRarRunsKeepTheExecutable) {
       {"copy to the old name fails", true, false, true,
        "Não foi possível copiar arquivo Doviru_Mirtel.exe para Doviru_Mirtel.old.", false, 0},
       {"WinRAR cannot start", true, true, false,
-       "Não foi possível iniciar o WinRAR. O arquivo Doviru_Mirtel.exe foi restaurado.", true, 1},
+       "Não foi possível iniciar o WinRAR. O arquivo Doviru_Mirtel.exe foi restaurado.", false, 1},
       {"no executable and WinRAR cannot start", false, true, false, "Não foi possível iniciar o WinRAR.",
-       true, 1},
+       false, 1},
       {"WinRAR started", true, true, true, "", true, 1},
   };
   for (const Case& c : cases) {
