@@ -7,7 +7,8 @@ ExecutableSwap::ExecutableSwap()
     : StartProcess(platform::StartProcess),
       DeleteFile(platform::DeleteFile),
       CopyFile(platform::CopyFile),
-      Sleep(platform::Sleep) {}
+      Sleep(platform::Sleep),
+      Flush(platform::SyncFileSystemOf) {}
 
 std::string ExecutableSwap::FolderPart(const std::string& windowsPath) {
   const size_t last = windowsPath.find_last_of("\\:");
@@ -35,6 +36,10 @@ bool ExecutableSwap::Replace(const std::string& executableName, const std::strin
       DeleteFile(kUpdateArchive);
       return false;
     }
+    // Once the executable is deleted the copy is the site's only program:
+    // it must not be one that a power cut could still leave empty. A flush
+    // that fails leaves the copy as safe as the system keeps any file.
+    Flush(oldName);
     DeleteFile(executableName);
   }
   // A running application keeps its executable for a moment after it was
@@ -55,6 +60,7 @@ bool ExecutableSwap::Replace(const std::string& executableName, const std::strin
   if (!present) {
     tellOperator("Não foi possível iniciar o WinRAR.");
   } else if (CopyFile(oldName, executableName, false)) {
+    Flush(executableName);
     tellOperator("Não foi possível iniciar o WinRAR. O arquivo " + executableName + " foi restaurado.");
   } else {
     tellOperator("Não foi possível iniciar o WinRAR. O arquivo " + executableName +
