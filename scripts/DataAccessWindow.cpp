@@ -4,6 +4,8 @@
 
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/UiService.h"
+#include "platform/ui/UiText.h"
 #include "scripts/ScriptSync.h"
 #include "scripts/Unscramble.h"
 
@@ -125,7 +127,19 @@ void Taguarde::Timer1Timer(QObject*) {
     // Not a script's fault (the site database, VERSAO, the central
     // database): the operator reads the database's own message. The window
     // has no button, so it closes below rather than wait for ever.
-    ui::HandleException(std::current_exception());
+    if (const auto& site = sync.SiteNotOpened()) {
+      // The site database went away since the site check opened it (the
+      // file was moved, the server stopped): said as the check says it.
+      ui::Ui().ShowMessage(ui::ApplicationTitle(),
+                           QString::fromUtf8("Alias ") + ui::FromNative(site->Alias) +
+                               QString::fromUtf8(" encontrado, mas arquivo apontado por ele ") +
+                               ui::FromNative(site->DatabaseName) +
+                               QString::fromUtf8(" não foi encontrado.") + QLatin1Char('\r') +
+                               ui::ErrorText(std::current_exception()),
+                           ui::MessageIcon::Error);
+    } else {
+      ui::HandleException(std::current_exception());
+    }
   }
   running_ = false;
   Close();

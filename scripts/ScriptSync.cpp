@@ -98,6 +98,7 @@ ScriptSync::ScriptSync(const ScriptSyncParts& parts, ScriptSyncObserver& observe
 
 void ScriptSync::Run(const std::vector<std::string>& aliases) {
   failed_ = false;
+  siteNotOpened_.reset();
   std::vector<std::string> work;
   work.reserve(aliases.size());
   for (const auto& alias : aliases) work.push_back("M-" + alias);
@@ -111,7 +112,8 @@ void ScriptSync::Run(const std::vector<std::string>& aliases) {
 
 void ScriptSync::RunEntry(const std::string& entry) {
   const std::string alias = entry.substr(2, 100);
-  p_.IBDatabase1.SetDatabaseName(GetAliasParam(alias, "SERVER NAME"));
+  const std::string databaseName = GetAliasParam(alias, "SERVER NAME");
+  p_.IBDatabase1.SetDatabaseName(databaseName);
   if (entry[0] == 'M') p_.ProgramaScript = kProgram;
 
   // However the entry ends, the central lists and the site connection close;
@@ -131,7 +133,12 @@ void ScriptSync::RunEntry(const std::string& entry) {
     }
   } close{p_};
 
-  p_.IBDatabase1.Open();
+  try {
+    p_.IBDatabase1.Open();
+  } catch (...) {
+    siteNotOpened_ = UnopenedSite{alias, databaseName};
+    throw;
+  }
   const std::string version = ReadVersion();
 
   SetSQL(p_.Query3, "select count(*) ct from scripts where programa='" + p_.ProgramaScript + "'" +

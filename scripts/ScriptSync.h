@@ -81,6 +81,16 @@ class ScriptSync {
   // True when a script of the last run failed.
   bool Failed() const { return failed_; }
 
+  // After Run threw because a site database did not open (a missing file, a
+  // server that does not answer): the alias and the database its "SERVER
+  // NAME" gives, so that the window can say which site database it was.
+  // Empty when the error came from anywhere else.
+  struct UnopenedSite {
+    std::string Alias;
+    std::string DatabaseName;
+  };
+  const std::optional<UnopenedSite>& SiteNotOpened() const { return siteNotOpened_; }
+
  private:
   void RunEntry(const std::string& entry);
   std::string ReadVersion();
@@ -94,6 +104,7 @@ class ScriptSync {
   ScriptSyncParts p_;
   ScriptSyncObserver& observer_;
   bool failed_ = false;
+  std::optional<UnopenedSite> siteNotOpened_;
   bool versaoHasRow_ = true;  // VERSAO of the current entry had a row to update
   // How the window set up the site connection and the runner; every script
   // starts from it, whatever the one before it changed (SET TERM, SET

@@ -7,7 +7,8 @@ ExecutableSwap::ExecutableSwap()
     : StartProcess(platform::StartProcess),
       DeleteFile(platform::DeleteFile),
       CopyFile(platform::CopyFile),
-      Sleep(platform::Sleep) {}
+      Sleep(platform::Sleep),
+      Flush(platform::SyncFileSystemOf) {}
 
 std::string ExecutableSwap::FolderPart(const std::string& windowsPath) {
   const size_t last = windowsPath.find_last_of("\\:");
@@ -35,6 +36,10 @@ bool ExecutableSwap::Replace(const std::string& executableName, const std::strin
       DeleteFile(kUpdateArchive);
       return false;
     }
+    // Once the executable is deleted the copy is the site's only program:
+    // it must not be one that a power cut could still leave empty. A flush
+    // that fails leaves the copy as safe as the system keeps any file.
+    Flush(oldName);
     DeleteFile(executableName);
   }
   // A running application keeps its executable for a moment after it was
@@ -47,10 +52,15 @@ bool ExecutableSwap::Replace(const std::string& executableName, const std::strin
   }
   if (StartProcess(WinRarCommandLine(winRarBase, executableName), 1)) return true;
 
-  // WinRAR never ran: the site must not be left without its program.
+  // WinRAR never ran: the site must not be left without its program. The
+  // archive goes too: it was stamped with its listed time, so the next run
+  // would find nothing new and never replace the executable; without it the
+  // next run fetches it again and retries once WinRAR is back.
+  DeleteFile(kUpdateArchive);
   if (!present) {
     tellOperator("Não foi possível iniciar o WinRAR.");
   } else if (CopyFile(oldName, executableName, false)) {
+    Flush(executableName);
     tellOperator("Não foi possível iniciar o WinRAR. O arquivo " + executableName + " foi restaurado.");
   } else {
     tellOperator("Não foi possível iniciar o WinRAR. O arquivo " + executableName +

@@ -16,16 +16,21 @@ inline constexpr const char* kOldExecutable = "Doviru_Mirtel.old";
 class ExecutableSwap {
  public:
   // Defaults: platform::StartProcess, platform::DeleteFile,
-  // platform::CopyFile, platform::Sleep.
+  // platform::CopyFile, platform::Sleep, platform::SyncFileSystemOf.
   ExecutableSwap();
 
   std::function<bool(const std::string& commandLine, int showMode)> StartProcess;
   std::function<bool(const std::string& windowsPath)> DeleteFile;
   std::function<bool(const std::string& from, const std::string& to, bool failIfExists)> CopyFile;
   std::function<void(int milliseconds)> Sleep;
+  // Puts what was written on the file system of a path on the disk.
+  std::function<bool(const std::string& windowsPath)> Flush;
 
   // Replaces `executableName` (e.g. "Doviru_Mirtel.exe") with WinRAR found
-  // under `winRarBase`. Returns true when WinRAR was started. Otherwise it
+  // under `winRarBase`. The old copy is on the disk before the executable is
+  // deleted, and a restored executable before Replace returns, so a power
+  // cut cannot leave the site with an empty program only. Returns true when
+  // WinRAR was started. Otherwise it
   // has told the operator through `tellOperator` (Portuguese text) and
   // returns false, which the run counts as an error:
   //  - the executable cannot be copied to the old name: "Não foi possível
@@ -37,7 +42,8 @@ class ExecutableSwap {
   //    copy and "Não foi possível iniciar o WinRAR. O arquivo <exe> foi
   //    restaurado." is shown ("... não pôde ser restaurado de <old>." when
   //    the copy back fails; "Não foi possível iniciar o WinRAR." alone when
-  //    there was no executable to replace).
+  //    there was no executable to replace); the archive is deleted, so the
+  //    next run fetches it and replaces the executable then.
   bool Replace(const std::string& executableName, const std::string& winRarBase,
                const std::function<void(const std::string&)>& tellOperator) const;
 

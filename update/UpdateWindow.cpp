@@ -28,6 +28,16 @@ class ERunCancelled : public std::runtime_error {
   ERunCancelled() : std::runtime_error("Update cancelled by the operator.") {}
 };
 
+// The central database could not be read for the FTP password (the
+// connection the site check opened broke, the server went away): the run
+// ends before anything is fetched, with the check's own words for it.
+class ECentralUnavailable : public std::runtime_error {
+ public:
+  explicit ECentralUnavailable(const QString& text)
+      : std::runtime_error("Central database unavailable."), Text(text) {}
+  QString Text;
+};
+
 const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0), kGreen(0, 128, 0);
 
 constexpr const char* kExecutableName = "Doviru_Mirtel.exe";
@@ -333,13 +343,20 @@ void Tfrmcorvoupdate::batualizarClick(QObject*) {
   site.ExecutableName = Label9->text().section(QString::fromUtf8(" - Será"), 0, 0).toStdString();
   site.SiteChecked = Label9Color() == kGreen;
   site.WinRarBase = WinRarBase;
-  UpdateRun run(ftpupdate, *this,
-                [this](const std::string& column) { return ReadScrambledPassword(column); });
+  UpdateRun run(
+      ftpupdate, *this, [this](const std::string& column) { return ReadScrambledPassword(column); }, Swap);
 
   running_ = true;
   closeRequested_ = false;
   try {
     run.Run(site);
+  } catch (const ECentralUnavailable& e) {
+    running_ = false;
+    if (!closeRequested_) {
+      // As after any error the run lets through, Button1 stays disabled.
+      ui::Ui().ShowMessage(ui::ApplicationTitle(), e.Text, ui::MessageIcon::Error);
+      return;
+    }
   } catch (...) {
     running_ = false;
     // Leaving was asked for: the error is the cancelled run's, not news.
@@ -371,10 +388,17 @@ std::string Tfrmcorvoupdate::ReadScrambledPassword(const std::string& column) {
   TQuery& query = aguarde->Query3;
   query.SQL().clear();
   query.SQL().push_back("select " + column + " from principal");
-  query.Open();
-  const std::string scrambled = query.FieldByName(column).AsString();
-  query.Close();
-  return scrambled;
+  try {
+    query.Open();
+    const std::string scrambled = query.FieldByName(column).AsString();
+    query.Close();
+    return scrambled;
+  } catch (...) {
+    // The operator reads that the central database is out of reach; the
+    // database's own message follows for whoever supports the site.
+    throw ECentralUnavailable(QString::fromUtf8("Conexão com o MYSQL da internet não localizado.") +
+                              QLatin1Char('\r') + ui::ErrorText(std::current_exception()));
+  }
 }
 
 void Tfrmcorvoupdate::StartScriptSynchronization() {

@@ -24,6 +24,7 @@
 #include "controls/StatusBar.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
+#include "update/ExecutableSwap.h"
 #include "update/TransferProgress.h"
 #include "update/UpdateRun.h"
 #include "update/ftp/IdFTP.h"
@@ -66,6 +67,10 @@ class Tfrmcorvoupdate : public ui::Form, public UpdateRunObserver {
 
   // The folder under which "\winrar\winrar.exe" is expected.
   std::string WinRarBase;
+  // How a run replaces the executable. Its operating-system calls are
+  // members, so a test can make the deletion of a locked executable fail
+  // without touching permissions; every run uses this one.
+  ExecutableSwap Swap;
   // Size of the file being examined; 4294967295 when the server refused to say.
   uint32_t ExpectedSize = 0;
   // When the current transfer began, and its last rate (TransferStart, TransferRate).

@@ -25,9 +25,9 @@ TEST(ExecutableSwap, FailuresBeforeWinRarRunsKeepTheExecutable) {
       {"copy to the old name fails", true, false, true,
        "Não foi possível copiar arquivo Doviru_Mirtel.exe para Doviru_Mirtel.old.", false, 0},
       {"WinRAR cannot start", true, true, false,
-       "Não foi possível iniciar o WinRAR. O arquivo Doviru_Mirtel.exe foi restaurado.", true, 1},
+       "Não foi possível iniciar o WinRAR. O arquivo Doviru_Mirtel.exe foi restaurado.", false, 1},
       {"no executable and WinRAR cannot start", false, true, false, "Não foi possível iniciar o WinRAR.",
-       true, 1},
+       false, 1},
       {"WinRAR started", true, true, true, "", true, 1},
   };
   for (const Case& c : cases) {
@@ -65,5 +65,43 @@ TEST(ExecutableSwap, FailuresBeforeWinRarRunsKeepTheExecutable) {
       EXPECT_FALSE(fs::exists(dir / "Doviru_Mirtel.exe"));
       EXPECT_EQ(ReadFile(dir / "Doviru_Mirtel.old"), "old program");
     }
+  }
+}
+
+// While the executable is gone its copy is the site's only program: the copy
+// reaches the disk before the executable is deleted, and a restored
+// executable reaches it before the operator is told it was restored.
+TEST(ExecutableSwap, TheOnlyCopyOfTheProgramIsOnTheDiskBeforeItIsNeeded) {
+  for (const bool startWorks : {true, false}) {
+    SCOPED_TRACE(startWorks ? "WinRAR started" : "WinRAR cannot start");
+    testsupport::TempDir dir;
+    testsupport::ScopedCurrentDir cwd(dir.path());
+    WriteFile(dir / "Doviru_Mirtel.exe", "old program");
+    WriteFile(dir / "Doviru_Mirtel.rar", "archive");
+
+    std::vector<std::string> steps;
+    ExecutableSwap swap;
+    swap.CopyFile = [&](const std::string& from, const std::string& to, bool failIfExists) {
+      steps.push_back("copy " + from + " " + to);
+      return platform::CopyFile(from, to, failIfExists);
+    };
+    swap.Flush = [&](const std::string& path) {
+      steps.push_back("flush " + path + (fs::exists(dir / path) ? "" : " (missing)"));
+      return true;
+    };
+    swap.DeleteFile = [&](const std::string& path) {
+      if (path == "Doviru_Mirtel.exe") steps.push_back("delete " + path);
+      return platform::DeleteFile(path);
+    };
+    swap.StartProcess = [&](const std::string&, int) { return startWorks; };
+    swap.Replace("Doviru_Mirtel.exe", "C:\\PF", [&steps](const std::string&) { steps.push_back("told"); });
+
+    std::vector<std::string> expected = {"copy Doviru_Mirtel.exe Doviru_Mirtel.old",
+                                         "flush Doviru_Mirtel.old", "delete Doviru_Mirtel.exe"};
+    if (!startWorks) {
+      expected.insert(expected.end(),
+                      {"copy Doviru_Mirtel.old Doviru_Mirtel.exe", "flush Doviru_Mirtel.exe", "told"});
+    }
+    EXPECT_EQ(steps, expected);
   }
 }

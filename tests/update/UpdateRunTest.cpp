@@ -194,7 +194,10 @@ TEST(UpdateRunReplacement, ALockedExecutableIsReportedAndTheArchiveDropped) {
   EXPECT_TRUE(observer.withErrors);
 }
 
-TEST(UpdateRunReplacement, WinRarThatCannotStartLeavesTheExecutableRestored) {
+// WinRAR missing when the executable is replaced: the site keeps its
+// program, and the next run, with WinRAR back, still replaces it (the archive
+// fetched by the first run must not count as current then).
+TEST(UpdateRunReplacement, WinRarThatCannotStartLeavesTheExecutableRestoredAndTheNextRunRetries) {
   ReplacementSite r;
   ASSERT_TRUE(r.server->Ready());
   TIdFTP ftp;
@@ -208,8 +211,20 @@ TEST(UpdateRunReplacement, WinRarThatCannotStartLeavesTheExecutableRestored) {
                 "Não foi possível iniciar o WinRAR. O arquivo Doviru_Mirtel.exe foi restaurado."});
   EXPECT_EQ(ReadFile(r.site.Local("Doviru_Mirtel.exe")), "old program");
   EXPECT_EQ(ReadFile(r.site.Local("Doviru_Mirtel.old")), "old program");
+  EXPECT_FALSE(fs::exists(r.site.Local("Doviru_Mirtel.rar")));
   EXPECT_TRUE(observer.withErrors);
   EXPECT_EQ(observer.verdict, "Atualização finalizada com erros, feche os aplicativos e tente denovo.");
+
+  RecordingUpdateObserver retry;
+  UpdateRun again(ftp, retry, password.Reader());
+  again.Run(r.site.Site());
+  EXPECT_EQ(retry.Downloaded(), std::vector<std::string>{"Doviru_Mirtel.rar"});
+  EXPECT_EQ(retry.operatorMessages, std::vector<std::string>{});
+  EXPECT_EQ(retry.verdict, "Atualização finalizada com sucesso.");
+  EXPECT_TRUE(WaitFor([&] {
+    return fs::exists(r.site.Local("Doviru_Mirtel.exe")) &&
+           ReadFile(r.site.Local("Doviru_Mirtel.exe")) == "new program";
+  }));
 }
 
 TEST(UpdateRunFailures, ConnectionRefused) {

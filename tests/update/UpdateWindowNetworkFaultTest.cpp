@@ -86,7 +86,7 @@ Seen Decode(const std::string& text) {
   }
 }
 
-class UpdateWindowFaultTest : public WindowSite {
+class UpdateWindowNetworkFault : public WindowSite {
  protected:
   // The site before a run: the executable, the site file, the settings for
   // `port`, and an older version of the two files the release holds.
@@ -185,7 +185,7 @@ std::vector<FtpStep> NotesThen(std::vector<FtpStep> dataSteps) {
 // notes are the new version, dados.bin is the old one byte for byte, no
 // temporary file is left, one information box says what happened and the
 // verdict is the one with errors.
-TEST_F(UpdateWindowFaultTest, AFaultDuringTheRunLeavesEveryFileWholeAndTellsTheOperator) {
+TEST_F(UpdateWindowNetworkFault, AFaultDuringTheRunLeavesEveryFileWholeAndTellsTheOperator) {
   if (PlayChildPart()) return;
   const std::string aborted = "426 Connection closed; transfer aborted.\r\n226 Abort confirmed.\r\n";
   const struct {
@@ -252,7 +252,7 @@ TEST_F(UpdateWindowFaultTest, AFaultDuringTheRunLeavesEveryFileWholeAndTellsTheO
 // The updater is killed in the middle of a download. The site keeps its old
 // files whole; the next run removes the partial download left behind, fetches
 // the release and ends in success.
-TEST_F(UpdateWindowFaultTest, AfterTheUpdaterWasKilledMidDownloadTheNextRunCompletes) {
+TEST_F(UpdateWindowNetworkFault, AfterTheUpdaterWasKilledMidDownloadTheNextRunCompletes) {
   if (PlayChildPart()) return;
   const std::string release = Bytes(4 << 20, 4);
   testsupport::WriteFile(server_ / "Tarmelo" / "leiame.txt", kNewNotes);
