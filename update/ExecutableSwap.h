@@ -30,9 +30,9 @@ class ExecutableSwap {
   // under `winRarBase`. The old copy is on the disk before the executable is
   // deleted, and a restored executable before Replace returns, so a power
   // cut cannot leave the site with an empty program only. Returns true when
-  // WinRAR was started. Otherwise it
-  // has told the operator through `tellOperator` (Portuguese text) and
-  // returns false, which the run counts as an error:
+  // WinRAR was started. Otherwise it has told the operator through
+  // `tellOperator` (Portuguese text) and returns false, which the run counts
+  // as an error:
   //  - the executable cannot be copied to the old name: "Não foi possível
   //    copiar arquivo <exe> para <old>.", the executable is left in place and
   //    the archive deleted (so the next run fetches it again);
