@@ -80,7 +80,7 @@ TEST(ListingFromRealServer, PyftpdlibListingParsesToTheFolderContents) {
 
   const fs::path out = dir / "list.txt";
   // Beside this source file, wherever the test runs from.
-  const std::string script = (fs::path(__FILE__).parent_path() / "list_with_pyftpdlib.py").string();
+  const std::string script = (testsupport::SourceDir() / "tests/ftplist/list_with_pyftpdlib.py").string();
   ASSERT_EQ(testsupport::RunCommand({"/usr/bin/python3", script, root.string(), out.string()}), 0);
   const std::vector<std::string> lines = SplitCrLf(testsupport::ReadFile(out));
   ASSERT_EQ(lines.size(), 5u);
