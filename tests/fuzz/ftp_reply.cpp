@@ -7,8 +7,9 @@
 //
 // Input layout: byte 0 the settings (bit 0: split over-long lines instead of
 // raising; bits 1-2: MaxLineLength 16384, 1, 4 or 64; bit 3: receive in
-// blocks of 7 bytes); byte 1 the number of operations (0-8), then one byte
-// per operation; the rest is what the server sends.
+// blocks of 7 bytes; bit 4: wait with a read time-out instead of the idle
+// slices); byte 1 the number of operations (0-8), then one byte per
+// operation; the rest is what the server sends.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -82,7 +83,7 @@ void CheckReply(const TIdRFCReply& reply) {
 }
 
 void RunOperation(SocketPairFtp& ftp, uint8_t op) {
-  switch (op % 8) {
+  switch (op % 9) {
     case 0: {
       const std::string line = ftp.ReadLine();
       Check(line.find('\n') == std::string::npos);
@@ -100,7 +101,11 @@ void RunOperation(SocketPairFtp& ftp, uint8_t op) {
     case 3: {
       const int64_t size = ftp.RemoteFileSize64("Doviru_Mirtel.rar");
       Check(size >= -1);
-      if (size >= 0) CheckReply(ftp.LastReply);
+      if (size >= 0) {
+        // A size is read from digits the server sent, never made up.
+        CheckReply(ftp.LastReply);
+        Check(ftp.LastReply.FormattedText().find(std::to_string(size)) != std::string::npos);
+      }
       break;
     }
     case 4:
@@ -119,6 +124,14 @@ void RunOperation(SocketPairFtp& ftp, uint8_t op) {
       Check(received.Size() == received.Position());
       Check(ftp.InputBufferSize() == 0);
       break;
+    }
+    case 8: {
+      // PASV and its 227; the data connection itself cannot be made to the
+      // peer of a local socket pair, so this ends in a socket error at best.
+      ftp.Passive = true;
+      std::vector<std::string> lines;
+      ftp.ListDirectory(&lines);
+      Check(false);
     }
   }
 }
@@ -142,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static constexpr int kLineLengths[] = {16384, 1, 4, 64};
     ftp.MaxLineLength = kLineLengths[(settings >> 1) & 3];
     if (settings & 8) ftp.RecvBufferSize = 7;
+    if (settings & 16) ftp.ReadTimeout = 1000;
     // Every byte is there and the stream has ended: a read that has to wait
     // is a fault of the reader, not a slow server.
     ftp.OnWaiting = [](TIdComponent*) { Check(false); };
