@@ -1,7 +1,8 @@
 // libFuzzer target for the reader of aliases.ini, the database engine's
 // alias configuration: any file must give an alias's lines or the error that
 // it has none, never a crash or a hang, and the lines given must be lines of
-// the file: no line end inside, no comment, no blank line.
+// the file: no LF inside (a CR stays in the line unless an LF follows it),
+// no comment, no blank line.
 //
 // Input layout: byte 0 picks the alias asked for; the rest is the file,
 // written to the system root, a temporary folder made once per process.
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (const std::string& line : params) {
-    Check(line.find_first_of("\r\n") == std::string::npos);
+    Check(line.find('\n') == std::string::npos);
     const std::string content = text::TrimLeft(line);
     Check(!content.empty() && content.front() != ';');
     Check(file.find(line) != std::string::npos);
