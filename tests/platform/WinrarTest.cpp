@@ -29,11 +29,10 @@ const std::vector<Member> kUpdate = {
     {"bin\\Tool.EXE", "tool"},
 };
 
-// Found from this file's own place in the checkout, so the test does not
-// depend on the environment the test runner passes.
-std::string Winrar() {
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "winrar").string();
-}
+// Found in the checkout the build was configured from. Not through __FILE__:
+// a compiler cache with a base folder makes that a path relative to the build
+// folder, which the test, running elsewhere, does not find.
+std::string Winrar() { return (testsupport::SourceDir() / "tools" / "winrar").string(); }
 
 int RunWinrar(const fs::path& workdir, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {Winrar()};
