@@ -1,8 +1,7 @@
 // libFuzzer target for the listing parser: any bytes, split into lines, must
 // load without a crash, a sanitizer report or a hang, and the collection must
-// keep its basic promises. tools/fuzz-listing builds it with libFuzzer
-// (tests/ftplist/fuzz/CMakeLists.txt); the normal build replays the seeds
-// through it (tests/ftplist/FuzzSeedsTest.cpp).
+// keep its basic promises. `tools/fuzz listing` runs it; the normal build
+// replays its seeds (tests/fuzz/FuzzSeedsTest.cpp).
 //
 // Input layout: byte 0 picks the format (0-6 as TIdFTPListFormat, 7 and above
 // detect it from the first line as the client does); bytes 1-2 move the
@@ -12,19 +11,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "update/ftp/IdFTPList.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::Check;
 
 bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
