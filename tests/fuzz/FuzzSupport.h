@@ -57,6 +57,13 @@ inline const std::filesystem::path& TempFolder() {
   return folder.path;
 }
 
+// Makes TempFolder() the system root, where the registry and alias readers
+// look for their files; once per process.
+inline void UseTempFolderAsSystemRoot() {
+  static const bool rooted = [] { return setenv("CORVOUPDATE_SYSTEM_ROOT", TempFolder().c_str(), 1) == 0; }();
+  Check(rooted);
+}
+
 // Writes `bytes` as the file `name` of TempFolder() and returns its path.
 inline std::filesystem::path WriteInputFile(const std::string& name, std::string_view bytes) {
   const std::filesystem::path path = TempFolder() / name;

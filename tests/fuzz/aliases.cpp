@@ -28,11 +28,7 @@ constexpr const char* kAliases[] = {"DEMOLOJA", "Check", "check", "", "LOJA 2", 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool rooted = [] {
-    setenv("CORVOUPDATE_SYSTEM_ROOT", fuzzsupport::TempFolder().c_str(), 1);
-    return true;
-  }();
-  Check(rooted);
+  fuzzsupport::UseTempFolderAsSystemRoot();
   fuzzsupport::Input input(data, size);
   const char* alias = kAliases[input.Byte() % std::size(kAliases)];
   const std::string file = input.Rest();

@@ -40,11 +40,7 @@ constexpr Question kQuestions[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool rooted = [] {
-    setenv("CORVOUPDATE_SYSTEM_ROOT", fuzzsupport::TempFolder().c_str(), 1);
-    return true;
-  }();
-  Check(rooted);
+  fuzzsupport::UseTempFolderAsSystemRoot();
   fuzzsupport::Input input(data, size);
   const uint8_t choice = input.Byte();
   fuzzsupport::WriteInputFile("system.reg", input.Rest());

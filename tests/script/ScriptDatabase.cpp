@@ -1,5 +1,6 @@
 #include "tests/script/ScriptDatabase.h"
 
+#include "scripts/IBQuery.h"
 #include "scripts/IBSQL.h"
 #include "tests/db/DbFixture.h"
 #include "tests/script/ScriptLines.h"
@@ -20,6 +21,20 @@ void OpenSiteDatabase(TIBDatabase& database, TIBTransaction& transaction, const 
   database.SetSQLDialect(1);
   database.SetDefaultTransaction(&transaction);
   database.Open();
+}
+
+void ExecuteWithParams(const std::filesystem::path& file, const std::string& sql,
+                       const std::vector<std::string>& params) {
+  TIBDatabase database;
+  TIBTransaction transaction;
+  OpenSiteDatabase(database, transaction, file);
+  TIBQuery query;
+  query.SetDatabase(&database);
+  query.SetTransaction(&transaction);
+  query.SQL() = {sql};
+  for (size_t i = 0; i < params.size(); ++i) query.ParamByName("P" + std::to_string(i)).SetText(params[i]);
+  query.ExecSQL();
+  transaction.Commit();
 }
 
 std::vector<std::string> QueryRows(const std::filesystem::path& file, const std::string& sql) {

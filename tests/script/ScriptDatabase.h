@@ -16,6 +16,11 @@ void OpenSiteDatabase(TIBDatabase& database, TIBTransaction& transaction, const 
 // (as text, NULL as empty) joined by "|".
 std::vector<std::string> QueryRows(const std::filesystem::path& file, const std::string& sql);
 
+// Runs `sql` on a connection of its own and commits it; `params` fill the
+// parameters :P0, :P1, ... as text.
+void ExecuteWithParams(const std::filesystem::path& file, const std::string& sql,
+                       const std::vector<std::string>& params);
+
 // Queries of what a script defined: user tables, user triggers (with their
 // table) and procedures, by name.
 extern const char* const kUserTables;

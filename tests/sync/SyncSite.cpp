@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "scripts/IBQuery.h"
 #include "tests/db/DbFixture.h"
 #include "tests/script/ScriptDatabase.h"
 
@@ -12,20 +11,6 @@ std::string WithCrLf(const std::string& script) {
   std::string out;
   for (char c : script) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
   return out;
-}
-
-// Runs one statement with parameters on the central database.
-void OnCentral(const std::string& central, const std::string& sql, const std::vector<std::string>& params) {
-  TIBDatabase db;
-  TIBTransaction tr;
-  OpenSiteDatabase(db, tr, central);
-  TIBQuery q;
-  q.SetDatabase(&db);
-  q.SetTransaction(&tr);
-  q.SQL() = {sql};
-  for (size_t i = 0; i < params.size(); ++i) q.ParamByName("P" + std::to_string(i)).SetText(params[i]);
-  q.ExecSQL();
-  tr.Commit();
 }
 
 }  // namespace
@@ -51,12 +36,14 @@ SyncSite::SyncSite(const std::string& withVersao)
 
 void SyncSite::AddScript(const std::string& version, const std::string& script, const std::string& released,
                          const std::string& program) {
-  OnCentral(centralDb, "insert into scripts (programa, versao, texto, liberado) values (:P0, :P1, :P2, :P3)",
-            {program, version, WithCrLf(script), released});
+  ExecuteWithParams(centralDb,
+                    "insert into scripts (programa, versao, texto, liberado) values (:P0, :P1, :P2, :P3)",
+                    {program, version, WithCrLf(script), released});
 }
 
 void SyncSite::MendScript(const std::string& version, const std::string& script) {
-  OnCentral(centralDb, "update scripts set texto = :P0 where versao = :P1", {WithCrLf(script), version});
+  ExecuteWithParams(centralDb, "update scripts set texto = :P0 where versao = :P1",
+                    {WithCrLf(script), version});
 }
 
 std::vector<std::string> SyncSite::Site(const std::string& sql) const { return QueryRows(siteDb, sql); }

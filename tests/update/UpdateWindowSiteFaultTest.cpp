@@ -21,7 +21,6 @@
 #include "platform/Locale.h"
 #include "platform/ui/UiText.h"
 #include "scripts/DataAccessWindow.h"
-#include "scripts/IBQuery.h"
 #include "scripts/ScriptSync.h"
 #include "tests/script/ScriptDatabase.h"
 #include "tests/support/RarArchive.h"
@@ -56,20 +55,6 @@ std::string NoSuchFile(const fs::path& file) {
          "\"\r\nError while trying to open file\r\nNo such file or directory";
 }
 
-// Runs one statement with parameters on a database of its own connection.
-void Execute(const fs::path& file, const std::string& sql, const std::vector<std::string>& params) {
-  TIBDatabase db;
-  TIBTransaction tr;
-  OpenSiteDatabase(db, tr, file);
-  TIBQuery q;
-  q.SetDatabase(&db);
-  q.SetTransaction(&tr);
-  q.SQL() = {sql};
-  for (size_t i = 0; i < params.size(); ++i) q.ParamByName("P" + std::to_string(i)).SetText(params[i]);
-  q.ExecSQL();
-  tr.Commit();
-}
-
 class UpdateWindowSiteFault : public WindowSite {
  protected:
   UpdateWindowSiteFault()
@@ -91,8 +76,8 @@ class UpdateWindowSiteFault : public WindowSite {
     fs::copy_file(LocalDatabase(), localAsMade_);
     const std::string insert =
         "insert into scripts (programa, versao, texto, liberado) values ('BELVORO', :P0, :P1, 'S')";
-    Execute(centralAsMade_, insert, {"2", kScript2});
-    Execute(centralAsMade_, insert, {"3", kScript3});
+    ExecuteWithParams(centralAsMade_, insert, {"2", kScript2});
+    ExecuteWithParams(centralAsMade_, insert, {"3", kScript3});
     WriteAliases(local_.string(), central_.string());
   }
 
