@@ -146,6 +146,12 @@ std::string StatusMessage(const Api& api, const ISC_STATUS* status) {
   return message;
 }
 
+const char* CText(const std::string& text, const char* what) {
+  if (text.find('\0') != std::string::npos)
+    throw EIBClientError(std::string(what) + " holds a NUL character");
+  return text.c_str();
+}
+
 void Check(const Api& api, const ISC_STATUS* status) {
   if (!Failed(status)) {
     return;

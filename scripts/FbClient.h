@@ -80,6 +80,12 @@ std::string StatusMessage(const Api& api, const ISC_STATUS* status);
 // for SQL code -551, EIBDatabaseError for every other code.
 void Check(const Api& api, const ISC_STATUS* status);
 
+// `text` as the C string the library reads (database names, statements).
+// The library stops at the first NUL, so a text holding one would reach it
+// cut short: a statement would lose its WHERE clause, a name would name
+// another file. Throws EIBClientError naming `what` instead.
+const char* CText(const std::string& text, const char* what);
+
 // Database parameter block from lines "name=value" (user_name, password,
 // sql_role_name or user_role, lc_ctype, ...; names compared without regard to
 // case). Throws EIBClientError for an unknown name, an over-long value or a

@@ -3,16 +3,6 @@
 #include "platform/Text.h"
 #include "scripts/IBError.h"
 
-namespace {
-
-// The library reads names as C strings: one holding a NUL would name another
-// file, the part before the NUL.
-void CheckNameHasNoNul(const std::string& name) {
-  if (name.find('\0') != std::string::npos) throw EIBClientError("Database name holds a NUL character");
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- TIBDatabase
 
 TIBDatabase::TIBDatabase() = default;
@@ -47,7 +37,7 @@ void TIBDatabase::Open() {
   // Checked before anything is loaded or contacted: an empty name would make
   // the library try a default database of its own.
   if (text::Trim(databaseName_).empty()) throw EIBClientError("Database name is missing");
-  CheckNameHasNoNul(databaseName_);
+  fb::CText(databaseName_, "Database name");
   const fb::Api& api = fb::Client();
   const std::string dpb = fb::BuildDpb(params_);
   fb::Status status{};
@@ -83,7 +73,7 @@ void TIBDatabase::Close() {
 void TIBDatabase::CreateDatabase() {
   if (Connected()) Close();
   if (text::Trim(databaseName_).empty()) throw EIBClientError("Database name is missing");
-  CheckNameHasNoNul(databaseName_);
+  fb::CText(databaseName_, "Database name");
   // The name is a string literal of the statement: a quote inside it is doubled.
   std::string sql = "CREATE DATABASE '";
   for (const char c : databaseName_) sql += c == '\'' ? std::string("''") : std::string(1, c);
@@ -93,8 +83,8 @@ void TIBDatabase::CreateDatabase() {
   fb::Status status{};
   isc_db_handle handle = 0;
   isc_tr_handle tr = 0;
-  api.dsql_execute_immediate(status, &handle, &tr, 0, sql.c_str(), static_cast<unsigned short>(sqlDialect_),
-                             nullptr);
+  api.dsql_execute_immediate(status, &handle, &tr, 0, fb::CText(sql, "Statement"),
+                             static_cast<unsigned short>(sqlDialect_), nullptr);
   fb::Check(api, status);
   api_ = &api;
   handle_ = handle;
@@ -113,7 +103,7 @@ void TIBDatabase::ExecuteImmediate(const std::string& sql, TIBTransaction& trans
   if (!Connected()) throw EIBClientError("Database not open");
   if (!transaction.InTransaction()) transaction.StartTransaction();
   fb::Status status{};
-  api_->dsql_execute_immediate(status, &handle_, transaction.Handle(), 0, sql.c_str(),
+  api_->dsql_execute_immediate(status, &handle_, transaction.Handle(), 0, fb::CText(sql, "Statement"),
                                static_cast<unsigned short>(sqlDialect_), nullptr);
   fb::Check(*api_, status);
 }

@@ -199,7 +199,8 @@ void TIBSQL::Prepare() {
   const auto dialect = static_cast<unsigned short>(database_->SQLDialect());
 
   out_ = std::make_unique<Sqlda>(1);
-  api.dsql_prepare(status, Transaction()->Handle(), &handle_, 0, preparedSql_.c_str(), dialect, out_->da());
+  api.dsql_prepare(status, Transaction()->Handle(), &handle_, 0, fb::CText(preparedSql_, "Statement"),
+                   dialect, out_->da());
   fb::Check(api, status);
   if (out_->count() > out_->da()->sqln) {
     out_->Resize(out_->count());

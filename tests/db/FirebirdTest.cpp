@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "scripts/FbClient.h"
@@ -370,6 +371,34 @@ TEST(FirebirdEmbedded, DatabaseNamesWithAQuoteAreCreated) {
     EXPECT_EQ(e.Message(), "Database name holds a NUL character");
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "cut"));
+}
+
+// The library reads a statement up to its first NUL: "DELETE FROM T<NUL>
+// WHERE ..." would reach it as "DELETE FROM T". Every way a statement goes
+// to the library refuses it instead, and nothing runs.
+TEST(FirebirdEmbedded, StatementsHoldingANulAreRefusedAndNothingRuns) {
+  TempDir dir;
+  const std::string path = (dir / "site.fdb").string();
+  dbtest::CreateDatabase(
+      path, 1, {"create table t (id integer)", "insert into t values (1)", "insert into t values (2)"});
+  SiteConnection c(path);
+  c.db.Open();
+  const std::string cut = std::string("delete from t") + '\0' + " where id = 1";
+  const auto refused = [](const std::function<void()>& send) {
+    try {
+      send();
+      return std::string("accepted");
+    } catch (const EIBClientError& e) {
+      return e.Message();
+    }
+  };
+  EXPECT_EQ(refused([&] { c.Exec(cut); }), "Statement holds a NUL character");
+  EXPECT_EQ(refused([&] { c.db.ExecuteImmediate(cut, c.tr2); }), "Statement holds a NUL character");
+  c.tr2.Commit();
+  c.query.SQL() = {"select count(*) ct from t"};
+  c.query.Open();
+  EXPECT_EQ(c.query.FieldByName("CT").AsInteger(), 2);
+  c.query.Close();
 }
 
 // A folder the server (running as the firebird user) may create files in.
