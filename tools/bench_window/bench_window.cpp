@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     ftp.Username = argv[3];
     ftp.Password = argv[4];
     ftp.Connect(true, -1);
-    window.ExpectedSize = static_cast<uint32_t>(ftp.RemoteFileSize(argv[5]));
+    window.ExpectedSize = static_cast<uint32_t>(ftp.RemoteFileSize64(argv[5]));
     ftp.DownloadToFile(argv[5], argv[6], true, false);
     ftp.Disconnect();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
