@@ -548,27 +548,13 @@ void Sleep(int milliseconds) {
 
 std::vector<std::string> ReadTextLines(const std::string& windowsPath, size_t maxLines) {
   const fs::path path = NativePath(windowsPath);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowOSError(errno, "Cannot open", path);
   std::string bytes;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-  const int err = errno;
-  close(fd);
-  if (n < 0) ThrowOSError(err, "Cannot read", path);
-
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size() && lines.size() < maxLines) {
-    const size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
-  }
+  // ReadFileBytes gives EISDIR or EIO once the file opened, anything else
+  // when it did not open.
+  if (const int err = ReadFileBytes(path, bytes))
+    ThrowOSError(err, err == EISDIR || err == EIO ? "Cannot read" : "Cannot open", path);
+  std::vector<std::string> lines = text::SplitLines(bytes);
+  if (lines.size() > maxLines) lines.resize(maxLines);
   return lines;
 }
 
