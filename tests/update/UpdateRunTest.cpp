@@ -306,11 +306,7 @@ TEST(UpdateRunFailures, UnsafeNamesAreNeverWrittenNorRequestedAndLinksAreNotWrit
   // what it led to stays as it was.
   WriteFile(site.Root() / "outside.txt", "not ours");
   fs::create_symlink(site.Root() / "outside.txt", site.Local("ok.txt"));
-  PasswordSource password;
-  TIdFTP ftp;
-  RecordingUpdateObserver observer;
-  UpdateRun run(ftp, observer, password.Reader());
-  run.Run(site.Site());
+  const RecordingUpdateObserver observer = RunUpdate(site);
 
   EXPECT_EQ(ReadFile(site.Root() / "outside.txt"), "not ours");
   EXPECT_FALSE(fs::is_symlink(site.Local("ok.txt")));
@@ -353,11 +349,7 @@ TEST(UpdateRunFailures, ATransferCutShortLeavesTheOldFileByteForByte) {
     site.Settings(server.Port());
     const std::string old = std::string("old contents\0\xff of the file", 27);
     WriteFile(site.Local("dados.bin"), old);
-    PasswordSource password;
-    TIdFTP ftp;
-    RecordingUpdateObserver observer;
-    UpdateRun run(ftp, observer, password.Reader());
-    run.Run(site.Site());
+    const RecordingUpdateObserver observer = RunUpdate(site);
     server.Commands();
 
     EXPECT_EQ(ReadFile(site.Local("dados.bin")), old);
@@ -385,11 +377,7 @@ TEST(UpdateRunFailures, AFileThatCannotBePutInPlaceFailsAloneAfterTheOthersArriv
   site.Settings(server.Port());
   // A folder where the release has a file: the new file cannot replace it.
   WriteFile(site.Local("pasta") / "kept.txt", "kept");
-  PasswordSource password;
-  TIdFTP ftp;
-  RecordingUpdateObserver observer;
-  UpdateRun run(ftp, observer, password.Reader());
-  run.Run(site.Site());
+  const RecordingUpdateObserver observer = RunUpdate(site);
   server.Commands();
 
   EXPECT_EQ(ReadFile(site.Local("pasta") / "kept.txt"), "kept");

@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "scripts/Unscramble.h"
+#include "tests/support/RecordingUpdateObserver.h"
 #include "tests/support/TestSupport.h"
 #include "update/UpdateRun.h"
 
@@ -114,4 +115,15 @@ struct PasswordSource {
     };
   }
 };
+
+// One run on `site` with a client of its own and the usual password; what it
+// reported.
+inline testsupport::RecordingUpdateObserver RunUpdate(const UpdateSite& site) {
+  PasswordSource password;
+  TIdFTP ftp;
+  testsupport::RecordingUpdateObserver observer;
+  UpdateRun run(ftp, observer, password.Reader());
+  run.Run(site.Site());
+  return observer;
+}
 }  // namespace updatetest
