@@ -32,3 +32,8 @@ DataAccessComponents::DataAccessComponents() {
   IBScript1.SetTransaction(&IBTransaction1);
   IBScript1.SetTerminator(";");
 }
+
+void DataAccessComponents::CloseDatabases() {
+  if (Database1.Connected()) Database1.Close();
+  if (IBDatabase1.Connected()) IBDatabase1.Close();
+}

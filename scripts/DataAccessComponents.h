@@ -38,6 +38,9 @@ struct DataAccessComponents {
   // The program whose scripts a synchronization selects; empty between runs.
   std::string ProgramaScript;
 
+  // Closes whichever of the two connections is open.
+  void CloseDatabases();
+
   // The components the synchronization run works on.
   ScriptSyncParts SyncParts() {
     return {Query2, Query3, Table2, IBDatabase1, IBTransaction1, IBQuery1, IBScript1, ProgramaScript};

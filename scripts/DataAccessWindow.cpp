@@ -131,10 +131,7 @@ void Taguarde::Timer1Timer(QObject*) {
       // The site database went away since the site check opened it (the
       // file was moved, the server stopped): said as the check says it.
       ui::Ui().ShowMessage(ui::ApplicationTitle(),
-                           QString::fromUtf8("Alias ") + ui::FromNative(site->Alias) +
-                               QString::fromUtf8(" encontrado, mas arquivo apontado por ele ") +
-                               ui::FromNative(site->DatabaseName) +
-                               QString::fromUtf8(" não foi encontrado.") + QLatin1Char('\r') +
+                           SiteDatabaseNotFoundText(site->Alias, site->DatabaseName) + QLatin1Char('\r') +
                                ui::ErrorText(std::current_exception()),
                            ui::MessageIcon::Error);
     } else {
@@ -147,4 +144,10 @@ void Taguarde::Timer1Timer(QObject*) {
     queued_ = false;
     show();
   }
+}
+
+QString SiteDatabaseNotFoundText(const std::string& alias, const std::string& databaseName) {
+  return QString::fromUtf8("Alias ") + ui::FromNative(alias) +
+         QString::fromUtf8(" encontrado, mas arquivo apontado por ele ") + ui::FromNative(databaseName) +
+         QString::fromUtf8(" não foi encontrado.");
 }

@@ -66,6 +66,10 @@ class Taguarde : public ui::Form, public DataAccessComponents {
 // program entry, which sets this hook; without it a failure shows nothing.
 extern std::function<void(QWidget* owner, const std::string& fileName)> ShowScriptErrorNotice;
 
+// What the operator reads when the site database of `alias`, `databaseName`,
+// does not open: at the site check and at the synchronization alike.
+QString SiteDatabaseNotFoundText(const std::string& alias, const std::string& databaseName);
+
 // The program-wide data-access window: the main window creates it, stores it
 // here and frees it (clearing the slot) when it closes.
 extern Taguarde* aguarde;

@@ -41,6 +41,8 @@ class ECentralUnavailable : public std::runtime_error {
 const QColor kNavy(0, 0, 128), kMaroon(128, 0, 0), kGreen(0, 128, 0);
 
 constexpr const char* kExecutableName = "Doviru_Mirtel.exe";
+// What the operator reads when the central database cannot be reached.
+constexpr const char* kCentralUnreachable = "Conexão com o MYSQL da internet não localizado.";
 // Where an operator without WinRAR is sent to fetch it.
 constexpr const char* kWinRarDownloadAddress = "http://www.quorvan.com.br/winrar.exe";
 
@@ -287,27 +289,24 @@ void Tfrmcorvoupdate::FormShow() {
   const std::vector<std::string> aliases{alias};
   for (size_t i = 0; i < aliases.size(); ++i) {
     const std::string path = GetAliasParam(aliases[i], "SERVER NAME");
-    const QString shownAlias = ui::FromNative(aliases[i]);
     if (path.empty()) {
-      FailCheck(QString::fromUtf8("Alias ") + shownAlias + QString::fromUtf8(" do BDE não encontrado."));
+      FailCheck(QString::fromUtf8("Alias ") + ui::FromNative(aliases[i]) +
+                QString::fromUtf8(" do BDE não encontrado."));
       return;
     }
     aguarde->IBDatabase1.SetDatabaseName(path);
     try {
       aguarde->Database1.Open();
     } catch (...) {
-      if (aguarde->Database1.Connected()) aguarde->Database1.Close();
-      FailCheck(QString::fromUtf8("Conexão com o MYSQL da internet não localizado."));
+      aguarde->CloseDatabases();
+      FailCheck(QString::fromUtf8(kCentralUnreachable));
       return;
     }
     try {
       aguarde->IBDatabase1.Open();
     } catch (...) {
-      if (aguarde->Database1.Connected()) aguarde->Database1.Close();
-      if (aguarde->IBDatabase1.Connected()) aguarde->IBDatabase1.Close();
-      FailCheck(QString::fromUtf8("Alias ") + shownAlias +
-                QString::fromUtf8(" encontrado, mas arquivo apontado por ele ") + ui::FromNative(path) +
-                QString::fromUtf8(" não foi encontrado."));
+      aguarde->CloseDatabases();
+      FailCheck(SiteDatabaseNotFoundText(aliases[i], path));
       return;
     }
     aguarde->IBDatabase1.Close();
@@ -396,8 +395,8 @@ std::string Tfrmcorvoupdate::ReadScrambledPassword(const std::string& column) {
   } catch (...) {
     // The operator reads that the central database is out of reach; the
     // database's own message follows for whoever supports the site.
-    throw ECentralUnavailable(QString::fromUtf8("Conexão com o MYSQL da internet não localizado.") +
-                              QLatin1Char('\r') + ui::ErrorText(std::current_exception()));
+    throw ECentralUnavailable(QString::fromUtf8(kCentralUnreachable) + QLatin1Char('\r') +
+                              ui::ErrorText(std::current_exception()));
   }
 }
 
@@ -507,10 +506,7 @@ void Tfrmcorvoupdate::ConnectFailed(const std::string& message) {
   ui::ShowMessage(ui::FromNative(message));
   // The program ends here: the databases are detached first, so that the
   // engine is not left with open attachments.
-  if (aguarde) {
-    if (aguarde->Database1.Connected()) aguarde->Database1.Close();
-    if (aguarde->IBDatabase1.Connected()) aguarde->IBDatabase1.Close();
-  }
+  if (aguarde) aguarde->CloseDatabases();
   ui::Ui().ExitProcess(2);
 }
 
