@@ -17,14 +17,10 @@ constexpr const char* kProgram = "BELVORO";
 // practice, and then the statement reads exactly as written.
 std::string Literal(const std::string& value) { return ReplaceChar(value, "'", "''"); }
 
-void SetSQL(TIBQuery& query, const std::string& sql) {
-  query.SQL().clear();
-  query.SQL().push_back(sql);
-}
-
-void SetSQL(TQuery& query, const std::string& sql) {
-  query.SQL().clear();
-  query.SQL().push_back(sql);
+// The text of a site (TIBQuery) or central (TQuery) query, as one line.
+template <typename Query>
+void SetSQL(Query& query, const std::string& sql) {
+  query.SQL() = {sql};
 }
 
 // pb1 after `done` of `count` scripts: 100 / count * done, halves to the
@@ -141,14 +137,15 @@ void ScriptSync::RunEntry(const std::string& entry) {
   }
   const std::string version = ReadVersion();
 
-  SetSQL(p_.Query3, "select count(*) ct from scripts where programa='" + p_.ProgramaScript + "'" +
-                        " and versao>" + "'" + Literal(version) + "'" + " and liberado='S' order by versao");
+  // The released scripts after the site's version, counted and then listed.
+  const std::string pending = " from scripts where programa='" + p_.ProgramaScript + "'" + " and versao>" +
+                              "'" + Literal(version) + "'" + " and liberado='S' order by versao";
+  SetSQL(p_.Query3, "select count(*) ct" + pending);
   p_.Query3.Open();
   const int count = p_.Query3.FieldByName("ct").AsInteger();
   p_.Query3.Close();
 
-  SetSQL(p_.Query2, "select programa,versao from scripts where programa='" + p_.ProgramaScript + "'" +
-                        " and versao>" + "'" + Literal(version) + "'" + " and liberado='S' order by versao");
+  SetSQL(p_.Query2, "select programa,versao" + pending);
   p_.Query2.Open();
 
   int done = 0;
