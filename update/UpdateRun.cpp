@@ -28,17 +28,9 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
-// The release's checksum list and its signature, held in memory. Both are
-// small (a line per file); a server that sends more may not fill the memory.
-class SignatureFileStream : public TIdMemoryStream {
- public:
-  static constexpr int64_t kLimit = 1 << 20;
-  void Write(const char* data, size_t length) override {
-    if (Position() + static_cast<int64_t>(length) > kLimit)
-      throw Exception("The release's signature files are larger than 1 MiB.");
-    TIdMemoryStream::Write(data, length);
-  }
-};
+// The most the release's checksum list or its signature may take in memory:
+// both are small (a line per file).
+constexpr size_t kSignatureFileLimit = size_t{1} << 20;
 
 }  // namespace
 
@@ -67,8 +59,8 @@ bool UpdateRun::FetchChecksums(std::optional<Checksums>& checksums) {
     observer_.OperatorMessage(kReleaseKeyUnusable);
     return false;
   }
-  SignatureFileStream sums;
-  SignatureFileStream signature;
+  TIdBoundedMemoryStream sums(kSignatureFileLimit, release::kChecksumsFile);
+  TIdBoundedMemoryStream signature(kSignatureFileLimit, release::kSignatureFile);
   try {
     ftp_.DownloadToStream(release::kChecksumsFile, sums, false);
     ftp_.DownloadToStream(release::kSignatureFile, signature, false);

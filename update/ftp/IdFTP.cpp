@@ -275,21 +275,7 @@ std::vector<std::string> TIdFTP::SplitListing(const std::string& text) {
 void TIdFTP::ListDirectory(std::vector<std::string>* destination, const std::string& specifier,
                            bool details) {
   const std::string command = text::Trim((details ? "LIST " : "NLST ") + specifier);
-  // The listing is held in memory whole: a server that never ends it must
-  // not take all of it.
-  class BoundedListing : public TIdMemoryStream {
-   public:
-    explicit BoundedListing(size_t limit) : limit_(limit) {}
-    void Write(const char* data, size_t length) override {
-      if (length > limit_ || static_cast<size_t>(Position()) > limit_ - length) {
-        throw EIdException("The directory listing is larger than " + std::to_string(limit_) + " bytes.");
-      }
-      TIdMemoryStream::Write(data, length);
-    }
-
-   private:
-    size_t limit_;
-  } received(MaxListingSize);
+  TIdBoundedMemoryStream received(MaxListingSize, "The directory listing");
   TransferData(command, received, false);
   directoryEntries_.reset();
   ListingLines = SplitListing(received.Data());

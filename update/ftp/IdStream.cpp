@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/Exception.h"
+#include "update/ftp/IdException.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ void TIdMemoryStream::Write(const char* data, size_t length) {
   if (position_ > data_.size()) data_.resize(position_);
   data_.replace(position_, std::min(length, data_.size() - position_), data, length);
   position_ += length;
+}
+
+void TIdBoundedMemoryStream::Write(const char* data, size_t length) {
+  if (length > limit_ || static_cast<size_t>(Position()) > limit_ - length)
+    throw EIdException(what_ + " is larger than " + std::to_string(limit_) + " bytes.");
+  TIdMemoryStream::Write(data, length);
 }
 
 void TIdMemoryStream::SetSize(int64_t size) {

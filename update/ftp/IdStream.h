@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class TIdStream {
  public:
@@ -29,6 +30,20 @@ class TIdMemoryStream : public TIdStream {
  private:
   std::string data_;
   size_t position_ = 0;
+};
+
+// Memory that takes at most `limit` bytes, for what is held whole in memory
+// (a listing, the release's signature files): a peer that never ends its
+// data must not fill the memory. A write past the limit raises EIdException
+// "<what> is larger than <limit> bytes." and writes nothing.
+class TIdBoundedMemoryStream : public TIdMemoryStream {
+ public:
+  TIdBoundedMemoryStream(size_t limit, std::string what) : limit_(limit), what_(std::move(what)) {}
+  void Write(const char* data, size_t length) override;
+
+ private:
+  size_t limit_;
+  std::string what_;
 };
 
 // A file opened for writing, closed by the destructor. A symbolic link at the
