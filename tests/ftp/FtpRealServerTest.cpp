@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 
 #include "tests/ftp/FtpTestHelpers.h"
 #include "tests/support/PyFtpServer.h"
@@ -16,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RandomBytes(size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (auto& b : bytes) b = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
-
 class FtpRealServer : public ::testing::TestWithParam<bool> {};
 
 }  // namespace
@@ -33,7 +25,7 @@ TEST_P(FtpRealServer, ListsSizesAndDownloadsFilesByteForByte) {
   testsupport::TempDir local;
   std::vector<std::string> contents;
   for (size_t i = 0; i < sizes.size(); ++i) {
-    contents.push_back(RandomBytes(sizes[i], static_cast<unsigned>(i + 1)));
+    contents.push_back(testsupport::SeededBytes(sizes[i], static_cast<unsigned>(i + 1)));
     testsupport::WriteFile(remote / "Tarmelo" / ("file" + std::to_string(sizes[i]) + ".bin"),
                            contents.back());
   }

@@ -57,6 +57,10 @@ class ScopedEnv {
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// `size` bytes of every value, the same for the same `seed`: file contents
+// that no line-end or text conversion would leave as they are.
+std::string SeededBytes(size_t size, unsigned seed);
+
 // Checks `condition` every few milliseconds until it holds (true) or
 // `timeout` has passed (false). For state that another process or thread
 // brings about; Qt tests wait with QTest::qWaitFor, which also runs events.

@@ -20,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 
 #include "tests/support/PyFtpServer.h"
 #include "tests/support/ftp_scripted_server.h"
@@ -43,13 +42,6 @@ constexpr const char* kChildResult = "CORVO_FAULT_CHILD_RESULT";
 
 // The idle limit of the connection in these tests, instead of 120 s.
 constexpr int kIdleLimitMs = 1000;
-
-std::string Bytes(size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (auto& b : bytes) b = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
 
 const std::string kOldNotes = "notas antigas\r\n";
 const std::string kNewNotes = "novidades\r\n";
@@ -220,7 +212,7 @@ TEST_F(UpdateWindowNetworkFault, AFaultDuringTheRunLeavesEveryFileWholeAndTellsT
       {"disk full", {}, "disk-full", "Cannot write ./dados.bin: File too large"},
   };
   testsupport::WriteFile(server_ / "Tarmelo" / "leiame.txt", kNewNotes);
-  testsupport::WriteFile(server_ / "Tarmelo" / "dados.bin", Bytes(6 << 20, 3));
+  testsupport::WriteFile(server_ / "Tarmelo" / "dados.bin", testsupport::SeededBytes(6 << 20, 3));
   testsupport::PyFtpServer pyftpd(server_.path(), "tavrel", kFtpPassword, /*localTimes=*/true);
   ASSERT_TRUE(pyftpd.Ready());
 
@@ -254,7 +246,7 @@ TEST_F(UpdateWindowNetworkFault, AFaultDuringTheRunLeavesEveryFileWholeAndTellsT
 // the release and ends in success.
 TEST_F(UpdateWindowNetworkFault, AfterTheUpdaterWasKilledMidDownloadTheNextRunCompletes) {
   if (PlayChildPart()) return;
-  const std::string release = Bytes(4 << 20, 4);
+  const std::string release = testsupport::SeededBytes(4 << 20, 4);
   testsupport::WriteFile(server_ / "Tarmelo" / "leiame.txt", kNewNotes);
   testsupport::WriteFile(server_ / "Tarmelo" / "dados.bin", release);
   Snapshot before;

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
-#include <random>
 
 #include "scripts/DataAccessWindow.h"
 #include "tests/support/SilentPeer.h"
@@ -19,18 +18,11 @@ namespace fs = std::filesystem;
 namespace windowtest {
 namespace {
 
-std::string Bytes(size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (auto& b : bytes) b = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
-
 class UpdateWindowRunTest : public WindowSite {
  protected:
   UpdateWindowRunTest() {
     testsupport::WriteFile(server_ / "Tarmelo" / "leiame.txt", "novidades\r\n");
-    testsupport::WriteFile(server_ / "Tarmelo" / "dados.bin", Bytes(300 * 1024, 1));
+    testsupport::WriteFile(server_ / "Tarmelo" / "dados.bin", testsupport::SeededBytes(300 * 1024, 1));
   }
 
   testsupport::TempDir server_;
@@ -66,7 +58,7 @@ TEST_F(UpdateWindowRunTest, RunFetchesWhatDiffersEndsInSuccessAndStartsTheSynchr
   EXPECT_EQ(counter, QString());
   EXPECT_EQ(status, QStringLiteral("Desconectado!"));
   EXPECT_EQ(states, (std::vector<int>{1, 1}));  // both fetched and stamped
-  EXPECT_EQ(testsupport::ReadFile(site_ / "dados.bin"), Bytes(300 * 1024, 1));
+  EXPECT_EQ(testsupport::ReadFile(site_ / "dados.bin"), testsupport::SeededBytes(300 * 1024, 1));
   EXPECT_EQ(testsupport::ReadFile(site_ / "leiame.txt"), "novidades\r\n");
   EXPECT_TRUE(enabled);
   EXPECT_TRUE(synchronizing);
@@ -179,7 +171,7 @@ TEST_F(UpdateWindowRunTest, ErrorTheRunDoesNotHandleGoesToTheGeneralHandlerAndLe
 // events: the transfer fails, the run ends, the window closes after it, and
 // nothing is freed under the running transfer.
 TEST_F(UpdateWindowRunTest, LeavingDuringATransferEndsTheRunAndClosesTheWindow) {
-  testsupport::WriteFile(server_ / "Tarmelo" / "grande.bin", Bytes(8 * 1024 * 1024, 2));
+  testsupport::WriteFile(server_ / "Tarmelo" / "grande.bin", testsupport::SeededBytes(8 * 1024 * 1024, 2));
   testsupport::PyFtpServer ftp(server_.path(), "tavrel", kFtpPassword, /*localTimes=*/true);
   ASSERT_TRUE(ftp.Ready());
   WriteSettings(ftp.Port());
